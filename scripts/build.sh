@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Configures and builds one build tree.
+#   scripts/build.sh [release|sanitize]   (default: release)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+kind=${1:-release}
+jobs=${ARENA_JOBS:-$(nproc)}
+
+case "$kind" in
+  release)  dir="$root/build";          flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  sanitize) dir="$root/build-sanitize"; flags=(-DCMAKE_BUILD_TYPE=Debug -DARENA_SANITIZE=ON -DARENA_WERROR=ON -DARENA_BUILD_BENCH=OFF) ;;
+  *) echo "build.sh: unknown build kind '$kind' (release or sanitize)" >&2; exit 2 ;;
+esac
+
+cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+cmake --build "$dir" -j "$jobs"
