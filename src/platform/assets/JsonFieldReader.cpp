@@ -1,0 +1,196 @@
+#include "platform/assets/JsonFieldReader.h"
+
+#include <fmt/format.h>
+
+#include "platform/assets/Resources.h"
+#include "platform/scene/Transform.h"
+
+namespace Platform {
+namespace {
+
+const char* KindOf(const nlohmann::json& j) {
+    switch (j.type()) {
+        case nlohmann::json::value_t::null: return "null";
+        case nlohmann::json::value_t::boolean: return "a bool";
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned: return "an integer";
+        case nlohmann::json::value_t::number_float: return "a number";
+        case nlohmann::json::value_t::string: return "a string";
+        case nlohmann::json::value_t::array: return "a list";
+        case nlohmann::json::value_t::object: return "an object";
+        default: return "something else";
+    }
+}
+
+}  // namespace
+
+JsonFieldReader::JsonFieldReader(const nlohmann::json& obj, ReadContext& ctx, std::string prefix)
+    : object(&obj), context(ctx), where(std::move(prefix)) {}
+
+JsonFieldReader::JsonFieldReader(const nlohmann::json* value, ReadContext& ctx, std::string prefix, bool)
+    : element(value), context(ctx), where(std::move(prefix)) {}
+
+const nlohmann::json* JsonFieldReader::Lookup(std::string_view name) {
+    if (name.empty()) return element;
+    if (!object || !object->is_object()) return nullptr;
+    visited.emplace(name);
+    auto it = object->find(std::string(name));
+    return it == object->end() ? nullptr : &*it;
+}
+
+std::string JsonFieldReader::Place(std::string_view name) const {
+    if (name.empty()) return where;
+    return where.empty() ? std::string(name) : where + "." + std::string(name);
+}
+
+void JsonFieldReader::Problem(std::string_view name, std::string_view text) {
+    context.problems->push_back(fmt::format("assets: [{}] {}: {}", context.file, Place(name), text));
+}
+
+void JsonFieldReader::Visit(std::string_view name, bool& value) {
+    if (const auto* j = Lookup(name)) {
+        if (j->is_boolean())
+            value = j->get<bool>();
+        else
+            Problem(name, fmt::format("expected true or false, found {}", KindOf(*j)));
+    }
+}
+
+void JsonFieldReader::Visit(std::string_view name, std::int32_t& value) {
+    if (const auto* j = Lookup(name)) {
+        if (j->is_number_integer() && j->get<std::int64_t>() >= INT32_MIN && j->get<std::int64_t>() <= INT32_MAX)
+            value = j->get<std::int32_t>();
+        else
+            Problem(name, fmt::format("expected an integer, found {}", KindOf(*j)));
+    }
+}
+
+void JsonFieldReader::Visit(std::string_view name, float& value) {
+    if (const auto* j = Lookup(name)) {
+        if (j->is_number())
+            value = j->get<float>();
+        else
+            Problem(name, fmt::format("expected a number, found {}", KindOf(*j)));
+    }
+}
+
+void JsonFieldReader::Visit(std::string_view name, std::string& value) {
+    if (const auto* j = Lookup(name)) {
+        if (j->is_string())
+            value = j->get<std::string>();
+        else
+            Problem(name, fmt::format("expected a string, found {}", KindOf(*j)));
+    }
+}
+
+template <int N, class V>
+void JsonFieldReader::ReadVector(std::string_view name, V& value) {
+    const auto* j = Lookup(name);
+    if (!j) return;
+    if (!j->is_array() || j->size() != N) {
+        Problem(name, fmt::format("expected a list of {} numbers, found {}", N, KindOf(*j)));
+        return;
+    }
+    for (int i = 0; i < N; ++i) {
+        if (!(*j)[i].is_number()) {
+            Problem(name, fmt::format("expected a list of {} numbers; element {} is {}", N, i, KindOf((*j)[i])));
+            return;
+        }
+    }
+    for (int i = 0; i < N; ++i) value[i] = (*j)[i].template get<float>();
+}
+
+void JsonFieldReader::Visit(std::string_view name, glm::vec2& value) { ReadVector<2>(name, value); }
+void JsonFieldReader::Visit(std::string_view name, glm::vec3& value) { ReadVector<3>(name, value); }
+void JsonFieldReader::Visit(std::string_view name, glm::vec4& value) { ReadVector<4>(name, value); }
+
+void JsonFieldReader::Visit(std::string_view name, glm::quat& value) {
+    glm::vec3 degrees = Transform::ToEuler(value);
+    const auto* j = Lookup(name);
+    if (!j) return;
+    std::size_t before = context.problems->size();
+    JsonFieldReader single(j, context, Place(name), true);
+    single.ReadVector<3>({}, degrees);
+    if (context.problems->size() == before) value = Transform::FromEuler(degrees);
+}
+
+void JsonFieldReader::VisitObject(std::string_view name, ObjectSlot& slot) {
+    const auto* j = Lookup(name);
+    if (!j) return;
+    if (j->is_null()) {
+        slot.clear();
+        return;
+    }
+    if (!j->is_object()) {
+        Problem(name, fmt::format("expected {{\"ref\": ...}}, {{\"asset\": ...}}, {{\"template\": ...}} or null, found {}",
+                                  KindOf(*j)));
+        return;
+    }
+    auto text = [&](const char* key) -> const nlohmann::json* {
+        auto it = j->find(key);
+        return it != j->end() && it->is_string() ? &*it : nullptr;
+    };
+    if (const auto* ref = text("ref")) {
+        if (!context.refs) {
+            Problem(name, "references to objects are not possible in this file");
+            return;
+        }
+        const auto* component = text("component");
+        context.refs->push_back({slot, ref->get<std::string>(), component ? component->get<std::string>() : "",
+                                 fmt::format("assets: [{}] {}", context.file, Place(name))});
+        return;
+    }
+    const auto* asset = text("asset");
+    const auto* templ = text("template");
+    if (!asset && !templ) {
+        Problem(name, "a reference needs \"ref\", \"asset\" or \"template\" with a path");
+        return;
+    }
+    try {
+        Object* target = asset ? static_cast<Object*>(&Resources::RequireAsset(asset->get<std::string>()))
+                               : static_cast<Object*>(&Resources::RequireTemplate(templ->get<std::string>()));
+        if (!slot.setFromObject(target))
+            Problem(name, fmt::format("\"{}\" is a {}, which this field cannot hold",
+                                      (asset ? asset : templ)->get<std::string>(), TypeNameOf(*target)));
+    } catch (const AssetError& error) {
+        for (const auto& p : error.Problems()) context.problems->push_back(p);
+        Problem(name, fmt::format("cannot load \"{}\"", (asset ? asset : templ)->get<std::string>()));
+    }
+}
+
+void JsonFieldReader::VisitStruct(std::string_view name, StructSlot& slot) {
+    const auto* j = Lookup(name);
+    if (!j) return;
+    if (!j->is_object()) {
+        Problem(name, fmt::format("expected an object, found {}", KindOf(*j)));
+        return;
+    }
+    JsonFieldReader nested(*j, context, Place(name));
+    slot.visit(nested);
+    nested.ReportUnknownKeys({});
+}
+
+void JsonFieldReader::VisitList(std::string_view name, ListSlot& slot) {
+    const auto* j = Lookup(name);
+    if (!j) return;
+    if (!j->is_array()) {
+        Problem(name, fmt::format("expected a list, found {}", KindOf(*j)));
+        return;
+    }
+    slot.resize(j->size());
+    for (std::size_t i = 0; i < j->size(); ++i) {
+        std::string place = fmt::format("{}[{}]", Place(name), i);
+        JsonFieldReader single(&(*j)[i], context, place, true);
+        slot.visitElement(i, single);
+    }
+}
+
+void JsonFieldReader::ReportUnknownKeys(const std::set<std::string>& allowed) {
+    if (!object || !object->is_object()) return;
+    for (auto it = object->begin(); it != object->end(); ++it) {
+        if (visited.count(it.key()) || allowed.count(it.key())) continue;
+        Problem(it.key(), "unknown field (check the spelling against the class's fields)");
+    }
+}
+
+}  // namespace Platform

@@ -1,0 +1,138 @@
+#pragma once
+// Routines: C++20 coroutines that wait across frames.
+//
+//     Routine Countdown(Text& label) {
+//         for (int i = 3; i > 0; --i) {
+//             label.SetText(std::to_string(i));
+//             co_await WaitForSeconds(0.6f);
+//         }
+//     }
+//     StartRoutine(Countdown(label));
+//
+// A routine waits for seconds of game time (it resumes on the first frame at
+// or after the time), for the end of the frame, for the next frame, until a
+// condition holds, or for another routine. The scene's scheduler owns every
+// started coroutine frame; a Routine value only carries a routine that has not
+// been started yet.
+//
+// Pitfalls of g++ 12 these types avoid: awaitables are made by factory
+// functions (a braced aggregate in co_await destroys its members twice), and a
+// predicate lambda must be bound to a named local before `co_await WaitUntil`.
+// Take routine parameters by value: a reference parameter dangles after the
+// first wait.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace Platform {
+
+class RoutineScheduler;
+class Component;
+
+enum class WaitKind : std::uint8_t { None, Time, NextFrame, EndOfFrame, Until, Child };
+
+// Identifies a started routine for StopRoutine; 0 is none.
+using RoutineHandle = std::uint64_t;
+
+class Routine {
+public:
+    struct promise_type {
+        RoutineScheduler* scheduler = nullptr;
+        RoutineHandle id = 0;
+        WaitKind wait = WaitKind::None;
+        std::int64_t wakeMicros = 0;
+        std::int64_t wakeFrame = 0;
+        std::function<bool()> until;
+        RoutineHandle child = 0;
+        std::exception_ptr error;
+
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { error = std::current_exception(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : handle(h) {}
+    Routine(Routine&& other) noexcept : handle(std::exchange(other.handle, {})) {}
+    Routine& operator=(Routine&& other) noexcept {
+        if (this != &other) {
+            if (handle) handle.destroy();
+            handle = std::exchange(other.handle, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() {
+        if (handle) handle.destroy();
+    }
+
+    bool Valid() const { return static_cast<bool>(handle); }
+    // Hands the frame over to a scheduler.
+    Handle Release() { return std::exchange(handle, {}); }
+
+private:
+    Handle handle;
+};
+
+// `co_await Child()` starts the child at once; the parent resumes when the
+// child has finished (at once if it finishes without waiting).
+struct ChildAwaiter {
+    explicit ChildAwaiter(Routine&& r) : child(std::move(r)) {}
+    bool await_ready() const noexcept { return !child.Valid(); }
+    bool await_suspend(Routine::Handle parent);
+    void await_resume() const noexcept {}
+    Routine child;
+};
+inline ChildAwaiter operator co_await(Routine&& r) { return ChildAwaiter(std::move(r)); }
+
+// --- Awaitables (made by factory functions; see the pitfalls above) ---
+
+struct TimeAwaiter {
+    explicit TimeAwaiter(float s) : seconds(s) {}
+    bool await_ready() const noexcept { return seconds <= 0.0f; }
+    void await_suspend(Routine::Handle h);
+    void await_resume() const noexcept {}
+    float seconds;
+};
+
+struct FrameAwaiter {
+    explicit FrameAwaiter(WaitKind k) : kind(k) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h);
+    void await_resume() const noexcept {}
+    WaitKind kind;
+};
+
+struct UntilAwaiter {
+    explicit UntilAwaiter(std::function<bool()> p) : predicate(std::move(p)) {}
+    bool await_ready() const { return !predicate || predicate(); }
+    void await_suspend(Routine::Handle h) {
+        h.promise().wait = WaitKind::Until;
+        h.promise().until = std::move(predicate);
+    }
+    void await_resume() const noexcept {}
+    std::function<bool()> predicate;
+};
+
+// Resumes on the first frame whose game time is at or after now + seconds.
+inline TimeAwaiter WaitForSeconds(float seconds) { return TimeAwaiter(seconds); }
+// Resumes after this frame's late update and render.
+inline FrameAwaiter WaitForEndOfFrame() { return FrameAwaiter(WaitKind::EndOfFrame); }
+// Resumes in the next frame, after Update.
+inline FrameAwaiter WaitForNextFrame() { return FrameAwaiter(WaitKind::NextFrame); }
+// Resumes after Update of the first frame in which the predicate holds
+// (at once if it already holds). Also the way to wait on other services
+// (a tween's completion): they hand out a predicate.
+inline UntilAwaiter WaitUntil(std::function<bool()> predicate) {
+    return UntilAwaiter(std::move(predicate));
+}
+
+}  // namespace Platform

@@ -1,0 +1,422 @@
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "platform/assets/TemplateBuilder.h"
+#include "platform/core/Log.h"
+
+namespace Platform {
+namespace {
+
+std::int64_t ToMicros(double seconds) { return static_cast<std::int64_t>(std::llround(seconds * 1e6)); }
+
+void SortByOrder(std::vector<Component*>& list) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Component* a, const Component* b) { return a->Order() < b->Order(); });
+}
+
+}  // namespace
+
+Scene::Scene(std::string sceneName) : name(std::move(sceneName)) {}
+
+Scene::~Scene() {
+    shuttingDown = true;
+    // Objects first (their OnDisable and OnDestroy may still use services),
+    // then the routines' frames, then the services in reverse order.
+    while (!roots.empty()) DestroyNow(*roots.back());
+    pendingStarts.clear();
+    updateList.clear();
+    lateUpdateList.clear();
+    fixedUpdateList.clear();
+    graveyard.clear();
+    componentGraveyard.clear();
+    routines.Clear();
+    while (!services.empty()) services.pop_back();
+}
+
+// --- Objects ---------------------------------------------------------------
+
+SceneObject& Scene::CreateObject(std::string objectName, Transform* parent) {
+    auto object = std::make_unique<SceneObject>(*this, std::move(objectName));
+    SceneObject& ref = *object;
+    Attach(std::move(object), parent ? &parent->GetSceneObject() : nullptr);
+    Activate(ref);
+    return ref;
+}
+
+SceneObject& Scene::Instantiate(const Template& source, Transform* parent) {
+    std::unique_ptr<SceneObject> root = TemplateBuilder::Build(source, *this);
+    SceneObject& ref = *root;
+    glm::vec3 position = ref.GetTransform().LocalPosition();
+    glm::quat rotation = ref.GetTransform().LocalRotation();
+    Attach(std::move(root), parent ? &parent->GetSceneObject() : nullptr);
+    if (parent) {
+        // The template's pose is relative to its new parent.
+        ref.GetTransform().SetLocalPosition(position);
+        ref.GetTransform().SetLocalRotation(rotation);
+    }
+    Activate(ref);
+    return ref;
+}
+
+SceneObject& Scene::Instantiate(const Template& source, const glm::vec3& position, const glm::quat& rotation,
+                                Transform* parent) {
+    std::unique_ptr<SceneObject> root = TemplateBuilder::Build(source, *this);
+    SceneObject& ref = *root;
+    Attach(std::move(root), parent ? &parent->GetSceneObject() : nullptr);
+    ref.GetTransform().SetPositionAndRotation(position, rotation);
+    Activate(ref);
+    return ref;
+}
+
+void Scene::Destroy(SceneObject& object) {
+    if (!object.destroyed) pendingObjectDestroys.emplace_back(&object);
+}
+
+void Scene::Destroy(Component& component) {
+    if (!component.destroyed) pendingComponentDestroys.emplace_back(&component);
+}
+
+void Scene::DestroyNow(SceneObject& object) {
+    if (object.destroyed) return;
+    DestroySubtree(object);
+    graveyard.push_back(Detach(object));
+}
+
+void Scene::DestroyNow(Component& component) {
+    if (component.destroyed) return;
+    DestroyComponentNow(component);
+    auto& list = component.owner->components;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& c) { return c.get() == &component; });
+    if (it != list.end()) {
+        componentGraveyard.push_back(std::move(*it));
+        list.erase(it);
+    }
+    structureDirty = true;
+}
+
+void Scene::DestroySubtree(SceneObject& root) {
+    // Collect the subtree first: OnDisable and OnDestroy may change it.
+    std::vector<SceneObject*> objects;
+    std::vector<Component*> comps;
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (o->destroyed) continue;
+        o->destroyed = true;
+        objects.push_back(o);
+        for (auto& c : o->components)
+            if (!c->destroyed) comps.push_back(c.get());
+        for (auto it = o->children.rbegin(); it != o->children.rend(); ++it) stack.push_back(it->get());
+    }
+    std::vector<Component*> enabled;
+    for (Component* c : comps)
+        if (c->enabledNow) enabled.push_back(c);
+    SortByOrder(enabled);
+    for (Component* c : enabled) DisableComponent(*c);
+    for (SceneObject* o : objects) o->activeInHierarchy = false;
+    for (Component* c : comps) {
+        routines.StopAll(c);
+        if (c->created && !c->destroyed) {
+            c->destroyed = true;
+            c->OnDestroy();
+        }
+        c->destroyed = true;
+    }
+    for (Component* c : comps) {
+        routines.StopAll(c);  // routines started from OnDestroy end too
+        c->MarkDestroyed();
+    }
+    for (SceneObject* o : objects) o->MarkDestroyed();
+    structureDirty = true;
+}
+
+void Scene::DestroyComponentNow(Component& c) {
+    DisableComponent(c);
+    routines.StopAll(&c);
+    if (c.created && !c.destroyed) {
+        c.destroyed = true;
+        c.OnDestroy();
+    }
+    c.destroyed = true;
+    routines.StopAll(&c);
+    c.MarkDestroyed();
+}
+
+void Scene::ProcessPendingDestroys() {
+    // OnDestroy may ask for more destroys: loop until none are left.
+    while (!pendingObjectDestroys.empty() || !pendingComponentDestroys.empty()) {
+        auto objects = std::move(pendingObjectDestroys);
+        auto comps = std::move(pendingComponentDestroys);
+        pendingObjectDestroys.clear();
+        pendingComponentDestroys.clear();
+        for (auto& c : comps)
+            if (Component* p = c.Get()) DestroyNow(*p);
+        for (auto& o : objects)
+            if (SceneObject* p = o.Get()) DestroyNow(*p);
+    }
+    if (graveyard.empty() && componentGraveyard.empty()) return;
+    // Drop raw pointers to what is about to be freed.
+    std::erase_if(pendingStarts, [](Component* c) { return c->destroyed; });
+    structureDirty = true;
+    updateList.clear();
+    lateUpdateList.clear();
+    fixedUpdateList.clear();
+    graveyard.clear();
+    componentGraveyard.clear();
+}
+
+SceneObject* Scene::Find(std::string_view path) const {
+    std::size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (auto& root : roots) {
+        if (root->destroyed || root->Name() != rootName) continue;
+        if (slash == std::string_view::npos) return root.get();
+        if (SceneObject* found = root->Find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+// --- Hierarchy and activation ---------------------------------------------
+
+void Scene::Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, int index) {
+    object->parent = parent;
+    auto& siblings = parent ? parent->children : roots;
+    if (index < 0 || index > static_cast<int>(siblings.size())) index = static_cast<int>(siblings.size());
+    object->transform.MarkDirtyForce();
+    siblings.insert(siblings.begin() + index, std::move(object));
+    structureDirty = true;
+}
+
+std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
+    auto& siblings = object.parent ? object.parent->children : roots;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& o) { return o.get() == &object; });
+    assert(it != siblings.end() && "Scene::Detach: the object is not in this scene");
+    std::unique_ptr<SceneObject> owned = std::move(*it);
+    siblings.erase(it);
+    owned->parent = nullptr;
+    structureDirty = true;
+    return owned;
+}
+
+void Scene::Activate(SceneObject& root) { OnActiveChanged(root); }
+
+void Scene::ActivateAll(const std::vector<SceneObject*>& newRoots) {
+    std::vector<Component*> toCreate, toEnable, toDisable;
+    for (SceneObject* root : newRoots) {
+        if (root->destroyed) continue;
+        bool parentActive = root->parent ? root->parent->activeInHierarchy : true;
+        Refresh(*root, parentActive, toCreate, toEnable, toDisable);
+    }
+    ApplyTransitions(toCreate, toEnable, toDisable);
+}
+
+void Scene::OnActiveChanged(SceneObject& object) {
+    if (object.destroyed) return;
+    std::vector<Component*> toCreate, toEnable, toDisable;
+    bool parentActive = object.parent ? object.parent->activeInHierarchy : true;
+    Refresh(object, parentActive, toCreate, toEnable, toDisable);
+    ApplyTransitions(toCreate, toEnable, toDisable);
+}
+
+void Scene::Refresh(SceneObject& object, bool parentActive, std::vector<Component*>& toCreate,
+                    std::vector<Component*>& toEnable, std::vector<Component*>& toDisable) {
+    bool active = object.activeSelf && parentActive && !object.destroyed;
+    if (active == object.activeInHierarchy) {
+        // Unchanged here means unchanged below, except for a subtree that
+        // has just joined the scene under an active parent (handled by the
+        // false start value of activeInHierarchy).
+        return;
+    }
+    object.activeInHierarchy = active;
+    for (auto& c : object.components) {
+        if (c->destroyed) continue;
+        if (active) {
+            if (!c->created) toCreate.push_back(c.get());
+            if (c->enabledSelf) toEnable.push_back(c.get());
+        } else {
+            if (c->enabledNow) toDisable.push_back(c.get());
+            // Deactivating an object ends its components' routines.
+            routines.StopAll(c.get());
+        }
+    }
+    for (auto& child : object.children) Refresh(*child, active, toCreate, toEnable, toDisable);
+}
+
+void Scene::ApplyTransitions(std::vector<Component*>& toCreate, std::vector<Component*>& toEnable,
+                             std::vector<Component*>& toDisable) {
+    SortByOrder(toDisable);
+    SortByOrder(toCreate);
+    SortByOrder(toEnable);
+    for (Component* c : toDisable) DisableComponent(*c);
+    for (Component* c : toCreate) {
+        if (c->created || c->destroyed || !c->owner->activeInHierarchy) continue;
+        c->created = true;
+        c->OnCreate();
+    }
+    for (Component* c : toEnable) {
+        if (c->destroyed || !c->enabledSelf || !c->owner->activeInHierarchy) continue;
+        EnableComponent(*c);
+    }
+}
+
+void Scene::OnComponentEnabledChanged(Component& c) {
+    if (c.destroyed) return;
+    if (c.owner->activeInHierarchy && !c.created) {
+        c.created = true;
+        c.OnCreate();
+    }
+    if (c.owner->activeInHierarchy && c.enabledSelf)
+        EnableComponent(c);
+    else
+        DisableComponent(c);
+}
+
+void Scene::EnableComponent(Component& c) {
+    if (c.enabledNow || c.destroyed) return;
+    c.enabledNow = true;
+    structureDirty = true;
+    c.OnEnable();
+    if (!c.started && !c.startQueued && c.enabledNow) {
+        c.startQueued = true;
+        pendingStarts.push_back(&c);
+    }
+}
+
+void Scene::DisableComponent(Component& c) {
+    if (!c.enabledNow) return;
+    c.enabledNow = false;
+    structureDirty = true;
+    c.OnDisable();
+}
+
+// --- Frame -----------------------------------------------------------------
+
+void Scene::Frame(float deltaTime, const std::function<void()>& render) {
+    // Clock.
+    std::int64_t frameMicros = ToMicros(deltaTime);
+    time.deltaTime = deltaTime;
+    time.timeMicros += frameMicros;
+    time.time = static_cast<double>(time.timeMicros) / 1e6;
+    ++time.frameCount;
+    routines.SetClock(time.timeMicros, time.frameCount);
+
+    // 1-2. Starts, then the fixed steps.
+    RunPendingStarts();
+    std::int64_t fixedMicros = ToMicros(time.fixedDeltaTime);
+    fixedAccumulatorMicros += frameMicros;
+    int steps = 0;
+    while (fixedMicros > 0 && fixedAccumulatorMicros >= fixedMicros && steps < MaxFixedStepsPerFrame) {
+        time.inFixedStep = true;
+        time.deltaTime = time.fixedDeltaTime;
+        RunHook(HookFixedUpdate);
+        for (std::size_t i = 0; i < services.size(); ++i) services[i]->OnFixedStep(time.fixedDeltaTime);
+        time.inFixedStep = false;
+        time.deltaTime = deltaTime;
+        fixedAccumulatorMicros -= fixedMicros;
+        ++steps;
+        RunPendingStarts();
+    }
+    // A long stall drops its backlog instead of spiralling.
+    if (steps == MaxFixedStepsPerFrame) fixedAccumulatorMicros = std::min(fixedAccumulatorMicros, fixedMicros);
+
+    // 3. Update.
+    RunPendingStarts();
+    RunHook(HookUpdate);
+    // 4. Routines.
+    routines.ResumeAfterUpdate(time.timeMicros, time.frameCount);
+    // 5. Navigation agents.
+    for (std::size_t i = 0; i < services.size(); ++i) services[i]->OnAgentsStep(deltaTime);
+    // 6. Deferred work.
+    DrainDeferred();
+    // 7. Tweens.
+    for (std::size_t i = 0; i < services.size(); ++i) services[i]->OnTweensStep(deltaTime);
+    // 8. LateUpdate and the late services.
+    RunHook(HookLateUpdate);
+    for (std::size_t i = 0; i < services.size(); ++i) services[i]->OnLateStep(deltaTime);
+    // 9. Render.
+    if (render) render();
+    // 10. End of frame.
+    routines.ResumeEndOfFrame();
+    // 11. Destroys.
+    ProcessPendingDestroys();
+}
+
+void Scene::RunPendingStarts() {
+    while (!pendingStarts.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(pendingStarts);
+        SortByOrder(batch);
+        for (Component* c : batch) {
+            c->startQueued = false;
+            if (c->destroyed || c->started || !c->enabledNow) continue;
+            c->started = true;
+            c->OnStart();
+        }
+    }
+}
+
+void Scene::RunHook(std::uint32_t hook) {
+    if (structureDirty) RebuildHookLists();
+    const auto& list = hook == HookUpdate ? updateList : hook == HookLateUpdate ? lateUpdateList : fixedUpdateList;
+    if (list.empty()) return;
+    // Walk a copy: a hook may enable, disable or destroy-now others.
+    std::vector<Component*> snapshot;
+    snapshot.swap(iterating);
+    snapshot.assign(list.begin(), list.end());
+    for (Component* c : snapshot) {
+        if (c->destroyed || !c->enabledNow || !c->started) continue;
+        switch (hook) {
+            case HookUpdate: c->Update(); break;
+            case HookLateUpdate: c->LateUpdate(); break;
+            default: c->FixedUpdate(); break;
+        }
+    }
+    snapshot.clear();
+    iterating.swap(snapshot);
+}
+
+void Scene::RebuildHookLists() {
+    updateList.clear();
+    lateUpdateList.clear();
+    fixedUpdateList.clear();
+    std::vector<SceneObject*> stack;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy) continue;
+        for (auto& c : o->components) {
+            if (!c->enabledNow || c->destroyed) continue;
+            if (c->hookMask & HookUpdate) updateList.push_back(c.get());
+            if (c->hookMask & HookLateUpdate) lateUpdateList.push_back(c.get());
+            if (c->hookMask & HookFixedUpdate) fixedUpdateList.push_back(c.get());
+        }
+        for (auto it = o->children.rbegin(); it != o->children.rend(); ++it) stack.push_back(it->get());
+    }
+    SortByOrder(updateList);
+    SortByOrder(lateUpdateList);
+    SortByOrder(fixedUpdateList);
+    structureDirty = false;
+}
+
+void Scene::DrainDeferred() {
+    draining.swap(deferred);
+    for (std::size_t i = 0; i < draining.size(); ++i) draining[i]();
+    draining.clear();
+}
+
+void Scene::NotifyApplicationPause(bool paused) {
+    for (Component* c : FindAll<Component>())
+        if (c->enabledNow && (c->hookMask & HookApplicationPause)) c->OnApplicationPause(paused);
+}
+
+void Scene::NotifyApplicationQuit() {
+    for (Component* c : FindAll<Component>())
+        if (c->enabledNow && (c->hookMask & HookApplicationQuit)) c->OnApplicationQuit();
+}
+
+}  // namespace Platform

@@ -1,0 +1,168 @@
+#pragma once
+// A scene: the tree of scene objects, the frame loop that calls their hooks,
+// the routines, the deferred-work queue and the per-scene services.
+//
+// One frame, in order:
+//   1. pending OnStart calls
+//   2. fixed steps (0.02 s each, as many as the accumulated time asks for, at
+//      most MaxFixedStepsPerFrame): FixedUpdate, then each service's fixed
+//      step (the physics step and its trigger and collision events)
+//   3. Update
+//   4. routines waiting on time, the next frame, a condition or a child
+//   5. navigation agents step
+//   6. the deferred-work queue drains (work queued while draining waits for
+//      the next frame)
+//   7. tweens advance
+//   8. LateUpdate, then the services' late step (cameras, animators)
+//   9. render (the window host's callback)
+//  10. routines waiting for the end of the frame
+//  11. pending destroys; the scene list then performs a pending load
+//
+// Structure never changes under a walk: Destroy is deferred to the end of the
+// frame; DestroyNow detaches at once and kills references, but the memory
+// goes only at the end of the frame.
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/routines/RoutineScheduler.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/SceneService.h"
+#include "platform/scene/Time.h"
+
+namespace Platform {
+
+class Template;
+
+class Scene {
+public:
+    static constexpr int MaxFixedStepsPerFrame = 5;
+
+    explicit Scene(std::string name = "Scene");
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& Name() const { return name; }
+
+    // --- Objects ---
+    // A new empty object, active, under `parent` (nullptr: a root).
+    SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // Fresh objects from a template: at its authored pose, or at a world pose.
+    SceneObject& Instantiate(const Template& source, Transform* parent = nullptr);
+    SceneObject& Instantiate(const Template& source, const glm::vec3& position,
+                             const glm::quat& rotation, Transform* parent = nullptr);
+    // Deferred to the end of the frame.
+    void Destroy(SceneObject& object);
+    void Destroy(Component& component);
+    // At once: disabled, destroyed, references none; memory freed at the end
+    // of the frame.
+    void DestroyNow(SceneObject& object);
+    void DestroyNow(Component& component);
+
+    const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots; }
+    // A root by name, or a path from the roots ("Canvas/Lobby/Play").
+    SceneObject* Find(std::string_view path) const;
+
+    // Components of class T on active objects, in enumeration order.
+    template <class T>
+    T* FindFirst(bool includeInactive = false) const {
+        for (auto& root : roots)
+            if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindAll(bool includeInactive = false) const {
+        std::vector<T*> found;
+        for (auto& root : roots) root->CollectInChildren(found, includeInactive);
+        return found;
+    }
+
+    // --- Frame ---
+    void Frame(float deltaTime, const std::function<void()>& render = {});
+    const Time& GetTime() const { return time; }
+    RoutineScheduler& Routines() { return routines; }
+    // Runs `work` on the main thread at step 6 of a later frame (this frame's
+    // if queued before the drain).
+    void Defer(std::function<void()> work) { deferred.push_back(std::move(work)); }
+
+    void NotifyApplicationPause(bool paused);
+    void NotifyApplicationQuit();
+
+    // --- Scene list ---
+    // Asks for the scene at `index` of the scene list to replace this one at
+    // the end of the frame.
+    void LoadScene(int index) { pendingLoad = index; }
+    int PendingLoad() const { return pendingLoad; }
+
+    // --- Services ---
+    template <class T>
+    T& GetService() {
+        auto it = serviceIndex.find(typeid(T));
+        if (it != serviceIndex.end()) return static_cast<T&>(*services[it->second]);
+        auto service = std::make_unique<T>(*this);
+        T& ref = *service;
+        serviceIndex.emplace(typeid(T), services.size());
+        services.push_back(std::move(service));
+        return ref;
+    }
+    template <class T>
+    T* TryGetService() const {
+        auto it = serviceIndex.find(typeid(T));
+        return it == serviceIndex.end() ? nullptr : static_cast<T*>(services[it->second].get());
+    }
+
+    // --- Used by SceneObject, Component and the asset loader ---
+    void Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, int index = -1);
+    std::unique_ptr<SceneObject> Detach(SceneObject& object);
+    // Brings a newly attached subtree to life: OnCreate for every active
+    // component, then OnEnable, each pass by execution order.
+    void Activate(SceneObject& root);
+    void ActivateAll(const std::vector<SceneObject*>& newRoots);
+    void OnActiveChanged(SceneObject& object);
+    void OnComponentEnabledChanged(Component& component);
+    void MarkStructureDirty() { structureDirty = true; }
+    bool IsShuttingDown() const { return shuttingDown; }
+
+private:
+    void RunPendingStarts();
+    void RunHook(std::uint32_t hook);
+    void RebuildHookLists();
+    void Refresh(SceneObject& object, bool parentActive, std::vector<Component*>& toCreate,
+                 std::vector<Component*>& toEnable, std::vector<Component*>& toDisable);
+    void ApplyTransitions(std::vector<Component*>& toCreate, std::vector<Component*>& toEnable,
+                          std::vector<Component*>& toDisable);
+    void EnableComponent(Component& component);
+    void DisableComponent(Component& component);
+    void DestroySubtree(SceneObject& object);
+    void DestroyComponentNow(Component& component);
+    void ProcessPendingDestroys();
+    void DrainDeferred();
+
+    std::string name;
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    Time time;
+    std::int64_t fixedAccumulatorMicros = 0;
+    RoutineScheduler routines;
+    std::vector<std::function<void()>> deferred;
+    std::vector<std::function<void()>> draining;
+
+    std::vector<Component*> updateList, lateUpdateList, fixedUpdateList, iterating;
+    std::vector<Component*> pendingStarts;
+    bool structureDirty = true;
+
+    std::vector<Ref<SceneObject>> pendingObjectDestroys;
+    std::vector<Ref<Component>> pendingComponentDestroys;
+    std::vector<std::unique_ptr<SceneObject>> graveyard;
+    std::vector<std::unique_ptr<Component>> componentGraveyard;
+
+    std::vector<std::unique_ptr<SceneService>> services;
+    std::unordered_map<std::type_index, std::size_t> serviceIndex;
+    int pendingLoad = -1;
+    bool shuttingDown = false;
+};
+
+}  // namespace Platform

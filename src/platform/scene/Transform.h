@@ -1,0 +1,98 @@
+#pragma once
+// Position, rotation and scale of a scene object, and its place in the
+// hierarchy (parent, children by index).
+//
+// Axes: +X right, +Y up, +Z forward. Rotations are quaternions; Euler angles
+// are degrees applied z, then x, then y, as scene files write them.
+// World values are cached and recomputed only after something above changed.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <memory>
+#include <string_view>
+
+#include "platform/core/Object.h"
+
+namespace Platform {
+
+class SceneObject;
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : owner(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& GetSceneObject() const { return *owner; }
+    // The owner's token: a Ref<Transform> dies with its object.
+    const std::shared_ptr<LifeToken>& Token() const;
+
+    // Local values, relative to the parent.
+    glm::vec3 LocalPosition() const { return localPosition; }
+    glm::quat LocalRotation() const { return localRotation; }
+    glm::vec3 LocalScale() const { return localScale; }
+    glm::vec3 LocalEulerAngles() const;
+    void SetLocalPosition(const glm::vec3& position);
+    void SetLocalRotation(const glm::quat& rotation);
+    void SetLocalScale(const glm::vec3& scale);
+    void SetLocalEulerAngles(const glm::vec3& degrees);
+
+    // World values.
+    glm::vec3 Position() const;
+    glm::quat Rotation() const;
+    glm::vec3 EulerAngles() const;
+    glm::vec3 LossyScale() const;
+    void SetPosition(const glm::vec3& position);
+    void SetRotation(const glm::quat& rotation);
+    void SetEulerAngles(const glm::vec3& degrees);
+    void SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation);
+
+    glm::vec3 Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
+    glm::vec3 Right() const { return Rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 Up() const { return Rotation() * glm::vec3(0, 1, 0); }
+    // Turns the forward axis towards `target` (world), keeping `up` up.
+    void LookAt(const glm::vec3& target, const glm::vec3& up = glm::vec3(0, 1, 0));
+    void Translate(const glm::vec3& worldOffset) { SetPosition(Position() + worldOffset); }
+
+    const glm::mat4& LocalToWorld() const;
+    glm::mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+    glm::vec3 TransformDirection(const glm::vec3& local) const { return Rotation() * local; }
+    glm::vec3 InverseTransformDirection(const glm::vec3& world) const {
+        return glm::inverse(Rotation()) * world;
+    }
+
+    // Hierarchy.
+    Transform* Parent() const;
+    // Moves this object under `parent` (nullptr: to the scene's roots), last
+    // among its children. With `worldPositionStays` the world pose is kept.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int ChildCount() const;
+    Transform& GetChild(int index) const;
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    // A descendant by a path of names ("Body/Hand/Anchor"); nullptr if none.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform& ancestor) const;
+
+    // Euler conversion used by files and the inspector.
+    static glm::quat FromEuler(const glm::vec3& degrees);
+    static glm::vec3 ToEuler(const glm::quat& rotation);
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    void MarkDirty();
+    void MarkDirtyForce();  // this node changed: it and everything below
+
+    SceneObject* owner;
+    glm::vec3 localPosition{0.0f};
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale{1.0f};
+    mutable glm::mat4 localToWorld{1.0f};
+    mutable glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable bool dirty = true;
+};
+
+}  // namespace Platform
