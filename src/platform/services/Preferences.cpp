@@ -157,8 +157,8 @@ fs::path TemporaryPath(const fs::path& file) {
 
 std::string Serialize(const Values& values) {
     nlohmann::json json = nlohmann::json::object();
-    for (const auto& [key, value] : values) {
-        std::visit([&](const auto& v) { json[key] = v; }, value);
+    for (const auto& entry : values) {
+        std::visit([&](const auto& v) { json[entry.first] = v; }, entry.second);
     }
     return json.dump(2) + "\n";
 }
