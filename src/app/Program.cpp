@@ -2,12 +2,16 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 
 #include "app/HeadlessHost.h"
 #include "platform/assets/AssetCheck.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
+#include "platform/services/Preferences.h"
+#include "platform/services/Random.h"
 
 namespace Arena::App {
 namespace {
@@ -30,10 +34,14 @@ int RunProgram(int argc, char** argv) {
     bool verbose = false;
     HeadlessOptions headlessOptions;
     std::string assets;
+    std::string prefs;
+    std::uint64_t seed = Platform::Random::DefaultSeed;
     app.add_flag("--headless", headless, "Play with no window, at a fixed 1/60 s frame time");
     app.add_option("--frames", headlessOptions.frames, "Frames to run in headless mode")->check(CLI::PositiveNumber);
     app.add_option("--assets", assets, "The assets folder (default: $ARENA_ASSETS or the source tree's)")
         ->check(CLI::ExistingDirectory);
+    app.add_option("--prefs", prefs, "The preferences file holding progress and settings (default: the user's data folder)");
+    app.add_option("--seed", seed, "Seed of the random generator; the same seed replays the same matches");
     app.add_flag("-v,--verbose", verbose, "Print information lines, not only warnings and errors");
 
     CLI::App* check = app.add_subcommand("check-assets", "Load every asset, template and scene and report every problem");
@@ -46,8 +54,10 @@ int RunProgram(int argc, char** argv) {
 
     Platform::Log::SetVerbose(verbose);
     if (!assets.empty()) Platform::Resources::SetRoot(assets);
-
     if (check->parsed()) return CheckAssets();
+
+    Platform::Random::Seed(seed);
+    Platform::Preferences::Open(prefs.empty() ? Platform::Preferences::DefaultPath() : std::filesystem::path(prefs));
     if (!headless) std::printf("arena: no window host in this build; playing headless\n");
     return RunHeadless(headlessOptions);
 }

@@ -75,9 +75,12 @@ bool RoutineScheduler::StartChild(Routine::Handle parent, Routine child) {
     --running;
     Entry* done = Find(childId);
     if (done->handle.done()) {
+        // The child ran to its end and is not executing: free it now, so a
+        // loop of immediate children does not pile up finished frames while
+        // its parent keeps running.
         ReportError(*done);
-        done->cancelled = true;
-        done->parent = 0;
+        done->handle.destroy();
+        entries.erase(entries.begin() + (done - entries.data()));
         return true;
     }
     auto& p = parent.promise();
