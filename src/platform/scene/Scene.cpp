@@ -47,16 +47,10 @@ SceneObject& Scene::CreateObject(std::string objectName, Transform* parent) {
 }
 
 SceneObject& Scene::Instantiate(const Template& source, Transform* parent) {
+    // The template's authored pose becomes the local pose under `parent`.
     std::unique_ptr<SceneObject> root = TemplateBuilder::Build(source, *this);
     SceneObject& ref = *root;
-    glm::vec3 position = ref.GetTransform().LocalPosition();
-    glm::quat rotation = ref.GetTransform().LocalRotation();
     Attach(std::move(root), parent ? &parent->GetSceneObject() : nullptr);
-    if (parent) {
-        // The template's pose is relative to its new parent.
-        ref.GetTransform().SetLocalPosition(position);
-        ref.GetTransform().SetLocalRotation(rotation);
-    }
     Activate(ref);
     return ref;
 }
