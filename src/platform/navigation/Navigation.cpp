@@ -185,6 +185,11 @@ unsigned int Navigation::FindNearest(const glm::vec3& point, const glm::vec3& ha
     // A query can succeed and still find nothing: only ref tells.
     if (dtStatusFailed(query->findNearestPoly(center, extents, crowd->getFilter(0), &ref, found)) || ref == 0)
         return 0;
+    // Detour picks among polygons whose bounds touch the box, so the point
+    // it returns can lie well outside it (beside a hole a polygon's bounds
+    // cover the hole): such a point is not near.
+    glm::vec3 gap = glm::abs(ToVec(found) - ToVec(center));
+    if (gap.x > extents[0] + 1e-3f || gap.y > extents[1] + 1e-3f || gap.z > extents[2] + 1e-3f) return 0;
     nearest = ToVec(found);
     return ref;
 }
@@ -266,13 +271,12 @@ void Navigation::Insert(NavMeshAgent& agent) {
     if (!crowd) return;
     glm::vec3 position = agent.GetTransform().Position();
     agent.writtenPosition = position;
-    // The crowd searches (1, 0.75, 1) around the given point: pass the point
-    // at mesh height so floor-standing feet find the floor below as well as
-    // above.
-    float at[3];
-    ToArray(position + glm::vec3(0.0f, surfaceOffset, 0.0f), at);
+    // The crowd would place an agent however far the polygon it finds is;
+    // one that is not near the mesh stays out until its object is moved.
+    glm::vec3 onMesh;
+    if (!FindNearest(position, ToVec(crowd->getQueryHalfExtents()), onMesh)) return;
     dtCrowdAgentParams params = ParamsOf(agent, agent.isStopped ? 0.0f : std::max(agent.speed, 0.0f));
-    agent.crowdIndex = crowd->addAgent(at, &params);
+    agent.crowdIndex = crowd->addAgent(&onMesh.x, &params);
     if (agent.crowdIndex < 0) {
         Log::Error(Module, "[{}] NavMeshAgent: the crowd is full ({} agents); this agent stays off the mesh",
                    agent.GetSceneObject().Path(), MaxAgents);

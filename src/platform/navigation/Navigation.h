@@ -100,7 +100,7 @@ public:
     // Steps the crowd once and writes each agent's object pose.
     void OnAgentsStep(float deltaTime) override;
 
-    // Agents currently in the crowd (on the mesh or not).
+    // Agents in the crowd: enabled and placed on the mesh.
     int ActiveAgentCount() const;
     // Polygons of the current mesh; 0 without one.
     int PolygonCount() const;

@@ -118,7 +118,7 @@ bool BuildNavMeshTile(const NavMeshGeometry& geometry, const std::vector<bool>& 
         return false;
     }
     if (poly->npolys == 0) {
-        error = "no walkable polygons: is there a walkable floor wider than two agent radii?";
+        error = "no walkable polygons (a walkable floor must be wider than two agent radii)";
         return false;
     }
     for (int i = 0; i < poly->npolys; ++i) {
