@@ -15,11 +15,15 @@ const dtCrowdAgent* CrowdAgent(const Navigation* navigation, int index) {
     return agent && agent->active ? agent : nullptr;
 }
 
-glm::vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
+glm::vec3 ToVec(const float* v) {
+    return {v[0], v[1], v[2]};
+}
 
 }  // namespace
 
-void NavMeshAgent::OnEnable() { GetScene().GetService<Navigation>().Register(*this); }
+void NavMeshAgent::OnEnable() {
+    GetScene().GetService<Navigation>().Register(*this);
+}
 
 void NavMeshAgent::OnDisable() {
     // The scene may be tearing down without ever having made the service.
@@ -35,7 +39,9 @@ void NavMeshAgent::ResetPath() {
     if (navigation) navigation->StopInPlace(*this);
 }
 
-bool NavMeshAgent::Move(const glm::vec3& offset) { return navigation && navigation->MoveAgent(*this, offset); }
+bool NavMeshAgent::Move(const glm::vec3& offset) {
+    return navigation && navigation->MoveAgent(*this, offset);
+}
 
 bool NavMeshAgent::isOnNavMesh() const {
     const dtCrowdAgent* agent = CrowdAgent(navigation, crowdIndex);
@@ -81,7 +87,8 @@ glm::vec3 NavMeshAgent::destination() const {
 
 glm::vec3 NavMeshAgent::velocity() const {
     const dtCrowdAgent* agent = CrowdAgent(navigation, crowdIndex);
-    return agent && agent->state != DT_CROWDAGENT_STATE_INVALID ? ToVec(agent->vel) : glm::vec3(0.0f);
+    return agent && agent->state != DT_CROWDAGENT_STATE_INVALID ? ToVec(agent->vel)
+                                                                : glm::vec3(0.0f);
 }
 
 PLATFORM_REGISTER_COMPONENT(NavMeshAgent)

@@ -15,9 +15,12 @@ struct BoxFace {
     float sign;   // which side of the axis the face is on
 };
 constexpr std::array<BoxFace, 6> BoxFaces{{
-    {0, 1, 2, +1.0f}, {0, 2, 1, -1.0f},  // +X, -X
-    {1, 2, 0, +1.0f}, {1, 0, 2, -1.0f},  // +Y, -Y
-    {2, 0, 1, +1.0f}, {2, 1, 0, -1.0f},  // +Z, -Z
+    {0, 1, 2, +1.0f},
+    {0, 2, 1, -1.0f},  // +X, -X
+    {1, 2, 0, +1.0f},
+    {1, 0, 2, -1.0f},  // +Y, -Y
+    {2, 0, 1, +1.0f},
+    {2, 1, 0, -1.0f},  // +Z, -Z
 }};
 
 glm::vec3 Axis(int index, float length) {
@@ -31,7 +34,9 @@ glm::vec3 Axis(int index, float length) {
 class Emitter {
 public:
     Emitter(NavMeshGeometry& geometry, const glm::mat4& toWorld)
-        : geometry(geometry), toWorld(toWorld), first(geometry.VertexCount()),
+        : geometry(geometry),
+          toWorld(toWorld),
+          first(geometry.VertexCount()),
           // A mirroring transform turns every triangle inside out.
           mirrored(glm::determinant(glm::mat3(toWorld)) < 0.0f) {}
 

@@ -7,7 +7,6 @@
 // enabled source once; moving a source later changes nothing until the next
 // Build().
 #include <glm/glm.hpp>
-
 #include <vector>
 
 #include "platform/assets/TypeRegistry.h"

@@ -6,10 +6,9 @@
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
-#include <glm/gtc/quaternion.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/navigation/NavMeshAgent.h"
@@ -27,8 +26,9 @@ constexpr const char* Module = "navigation";
 constexpr float CollisionQueryRange = 6.0f;
 constexpr float PathOptimizationRange = 15.0f;
 constexpr float SeparationWeight = 2.0f;
-constexpr unsigned char UpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                                      DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+constexpr unsigned char UpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
+                                      DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
+                                      DT_CROWD_SEPARATION;
 // Destinations are looked for this far around the requested point, so a
 // point on a wall, an obstacle top or in the band the agent radius keeps
 // free still finds the floor beside it.
@@ -39,7 +39,9 @@ constexpr float TurnMinSpeed = 0.1f;
 // by someone else.
 constexpr float ExternalMoveTolerance = 1e-3f;
 
-glm::vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
+glm::vec3 ToVec(const float* v) {
+    return {v[0], v[1], v[2]};
+}
 void ToArray(const glm::vec3& v, float* out) {
     out[0] = v.x;
     out[1] = v.y;
@@ -77,9 +79,15 @@ glm::quat TurnTowards(const glm::quat& current, const glm::vec3& direction, floa
 
 }  // namespace
 
-void Navigation::DetourDeleter::operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
-void Navigation::DetourDeleter::operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
-void Navigation::DetourDeleter::operator()(dtCrowd* p) const { dtFreeCrowd(p); }
+void Navigation::DetourDeleter::operator()(dtNavMesh* p) const {
+    dtFreeNavMesh(p);
+}
+void Navigation::DetourDeleter::operator()(dtNavMeshQuery* p) const {
+    dtFreeNavMeshQuery(p);
+}
+void Navigation::DetourDeleter::operator()(dtCrowd* p) const {
+    dtFreeCrowd(p);
+}
 
 Navigation::Navigation(Scene& scene) : scene(scene) {}
 
@@ -94,7 +102,9 @@ Navigation::~Navigation() {
 
 // --- Building --------------------------------------------------------------
 
-bool Navigation::Build() { return Build(NavMeshBuildSettings{}); }
+bool Navigation::Build() {
+    return Build(NavMeshBuildSettings{});
+}
 
 bool Navigation::Build(const NavMeshBuildSettings& newSettings) {
     // 1. Gather the geometry of every active source.
@@ -142,7 +152,8 @@ bool Navigation::Build(const NavMeshBuildSettings& newSettings) {
     for (int t = 0; t < geometry.TriangleCount(); ++t) {
         if (!walkable[t]) continue;
         const int* tri = &geometry.triangles[3 * t];
-        glm::vec3 a = ToVec(&geometry.vertices[3 * tri[0]]), b = ToVec(&geometry.vertices[3 * tri[1]]),
+        glm::vec3 a = ToVec(&geometry.vertices[3 * tri[0]]),
+                  b = ToVec(&geometry.vertices[3 * tri[1]]),
                   c = ToVec(&geometry.vertices[3 * tri[2]]);
         glm::vec3 normal = glm::normalize(glm::cross(b - a, c - a));
         if (normal.y > 0.999f) floorPoints.push_back((a + b + c) / 3.0f);
@@ -150,7 +161,8 @@ bool Navigation::Build(const NavMeshBuildSettings& newSettings) {
     surfaceOffset = MeasureSurfaceOffset(floorPoints);
 
     for (NavMeshAgent* agent : agents) Insert(*agent);
-    Log::Info(Module, "[{}] built a navigation mesh of {} polygons", scene.Name(), tile.polygonCount);
+    Log::Info(Module, "[{}] built a navigation mesh of {} polygons", scene.Name(),
+              tile.polygonCount);
     return true;
 }
 
@@ -183,13 +195,15 @@ unsigned int Navigation::FindNearest(const glm::vec3& point, const glm::vec3& ha
     ToArray(halfExtents, extents);
     dtPolyRef ref = 0;
     // A query can succeed and still find nothing: only ref tells.
-    if (dtStatusFailed(query->findNearestPoly(center, extents, crowd->getFilter(0), &ref, found)) || ref == 0)
+    if (dtStatusFailed(query->findNearestPoly(center, extents, crowd->getFilter(0), &ref, found)) ||
+        ref == 0)
         return 0;
     // Detour picks among polygons whose bounds touch the box, so the point
     // it returns can lie well outside it (beside a hole a polygon's bounds
     // cover the hole): such a point is not near.
     glm::vec3 gap = glm::abs(ToVec(found) - ToVec(center));
-    if (gap.x > extents[0] + 1e-3f || gap.y > extents[1] + 1e-3f || gap.z > extents[2] + 1e-3f) return 0;
+    if (gap.x > extents[0] + 1e-3f || gap.y > extents[1] + 1e-3f || gap.z > extents[2] + 1e-3f)
+        return 0;
     nearest = ToVec(found);
     return ref;
 }
@@ -207,7 +221,8 @@ bool Navigation::SamplePosition(const glm::vec3& point, float maxDistance, NavMe
     return true;
 }
 
-bool Navigation::CalculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path) const {
+bool Navigation::CalculatePath(const glm::vec3& from, const glm::vec3& to,
+                               NavMeshPath& path) const {
     path.corners.clear();
     path.status = NavMeshPathStatus::Invalid;
     glm::vec3 start, end;
@@ -219,16 +234,18 @@ bool Navigation::CalculatePath(const glm::vec3& from, const glm::vec3& to, NavMe
     constexpr int MaxPolys = 256;
     dtPolyRef polys[MaxPolys];
     int polyCount = 0;
-    dtStatus status =
-        query->findPath(startRef, endRef, &start.x, &end.x, crowd->getFilter(0), polys, &polyCount, MaxPolys);
+    dtStatus status = query->findPath(startRef, endRef, &start.x, &end.x, crowd->getFilter(0),
+                                      polys, &polyCount, MaxPolys);
     if (dtStatusFailed(status) || polyCount == 0) return false;
     // A partial path ends at the polygon nearest the target.
     glm::vec3 goal = end;
-    if (polys[polyCount - 1] != endRef) query->closestPointOnPoly(polys[polyCount - 1], &end.x, &goal.x, nullptr);
+    if (polys[polyCount - 1] != endRef)
+        query->closestPointOnPoly(polys[polyCount - 1], &end.x, &goal.x, nullptr);
 
     float corners[MaxPolys * 3];
     int cornerCount = 0;
-    query->findStraightPath(&start.x, &goal.x, polys, polyCount, corners, nullptr, nullptr, &cornerCount, MaxPolys);
+    query->findStraightPath(&start.x, &goal.x, polys, polyCount, corners, nullptr, nullptr,
+                            &cornerCount, MaxPolys);
     for (int i = 0; i < cornerCount; ++i)
         path.corners.push_back(ToVec(&corners[3 * i]) - glm::vec3(0.0f, surfaceOffset, 0.0f));
     bool complete = polys[polyCount - 1] == endRef && !dtStatusDetail(status, DT_PARTIAL_RESULT);
@@ -249,7 +266,8 @@ int Navigation::PolygonCount() const {
     int count = 0;
     const dtNavMesh& constMesh = *mesh;
     for (int i = 0; i < constMesh.getMaxTiles(); ++i)
-        if (const dtMeshTile* tile = constMesh.getTile(i); tile && tile->header) count += tile->header->polyCount;
+        if (const dtMeshTile* tile = constMesh.getTile(i); tile && tile->header)
+            count += tile->header->polyCount;
     return count;
 }
 
@@ -275,14 +293,18 @@ void Navigation::Insert(NavMeshAgent& agent) {
     // one that is not near the mesh stays out until its object is moved.
     glm::vec3 onMesh;
     if (!FindNearest(position, ToVec(crowd->getQueryHalfExtents()), onMesh)) return;
-    dtCrowdAgentParams params = ParamsOf(agent, agent.isStopped ? 0.0f : std::max(agent.speed, 0.0f));
+    dtCrowdAgentParams params =
+        ParamsOf(agent, agent.isStopped ? 0.0f : std::max(agent.speed, 0.0f));
     agent.crowdIndex = crowd->addAgent(&onMesh.x, &params);
     if (agent.crowdIndex < 0) {
-        Log::Error(Module, "[{}] NavMeshAgent: the crowd is full ({} agents); this agent stays off the mesh",
-                   agent.GetSceneObject().Path(), MaxAgents);
+        Log::Error(
+            Module,
+            "[{}] NavMeshAgent: the crowd is full ({} agents); this agent stays off the mesh",
+            agent.GetSceneObject().Path(), MaxAgents);
         return;
     }
-    if (agent.hasTarget && !RequestTarget(agent, agent.target - glm::vec3(0.0f, surfaceOffset, 0.0f)))
+    if (agent.hasTarget &&
+        !RequestTarget(agent, agent.target - glm::vec3(0.0f, surfaceOffset, 0.0f)))
         agent.hasTarget = false;
 }
 
@@ -322,7 +344,8 @@ bool Navigation::MoveAgent(NavMeshAgent& agent, const glm::vec3& offset) {
     glm::vec3 wanted = ToVec(ag.npos) + offset;
     ag.corridor.movePosition(&wanted.x, query.get(), crowd->getFilter(ag.params.queryFilterType));
     dtVcopy(ag.npos, ag.corridor.getPos());
-    if (ag.targetState == DT_CROWDAGENT_TARGET_NONE) ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);
+    if (ag.targetState == DT_CROWDAGENT_TARGET_NONE)
+        ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);
     glm::vec3 floor = ToVec(ag.npos) - glm::vec3(0.0f, surfaceOffset, 0.0f);
     agent.GetTransform().SetPosition(floor);
     agent.writtenPosition = floor;
@@ -352,7 +375,8 @@ void Navigation::WritePose(NavMeshAgent& agent, float deltaTime) {
 
     glm::vec3 flat(ag.vel[0], 0.0f, ag.vel[2]);
     if (agent.updateRotation && agent.hasPath() && glm::length(flat) > TurnMinSpeed)
-        transform.SetRotation(TurnTowards(transform.Rotation(), flat, agent.angularSpeed * deltaTime));
+        transform.SetRotation(
+            TurnTowards(transform.Rotation(), flat, agent.angularSpeed * deltaTime));
 }
 
 void Navigation::OnAgentsStep(float deltaTime) {
@@ -360,7 +384,8 @@ void Navigation::OnAgentsStep(float deltaTime) {
     // 1. Objects moved by someone else take their agents with them; then
     //    the agents' settings reach the crowd.
     for (NavMeshAgent* agent : agents) {
-        if (glm::distance(agent->GetTransform().Position(), agent->writtenPosition) > ExternalMoveTolerance)
+        if (glm::distance(agent->GetTransform().Position(), agent->writtenPosition) >
+            ExternalMoveTolerance)
             Reinsert(*agent);
         if (agent->isOnNavMesh()) SyncParameters(*agent);
     }

@@ -14,7 +14,6 @@
 // agents' objects keep their feet on it. Positions handed in may be on the
 // floor or on the mesh; both find the same polygon.
 #include <glm/glm.hpp>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,19 +33,19 @@ class NavMeshAgent;
 // defaults suit characters of radius 0.5 and height 2 on arenas of some
 // 40 x 40 units (about 25 ms to build).
 struct NavMeshBuildSettings {
-    float cellSize = 0.2f;      // horizontal voxel size; 0.1 is finer and ~4x slower
-    float cellHeight = 0.1f;    // vertical voxel size
-    float agentRadius = 0.5f;   // walls are kept this far away (rounded up to cells: 0.6)
-    float agentHeight = 2.0f;   // lower overhangs are not walkable
-    float agentMaxClimb = 0.4f; // steps up to this are walkable; keep below the lowest obstacle
+    float cellSize = 0.2f;        // horizontal voxel size; 0.1 is finer and ~4x slower
+    float cellHeight = 0.1f;      // vertical voxel size
+    float agentRadius = 0.5f;     // walls are kept this far away (rounded up to cells: 0.6)
+    float agentHeight = 2.0f;     // lower overhangs are not walkable
+    float agentMaxClimb = 0.4f;   // steps up to this are walkable; keep below the lowest obstacle
     float agentMaxSlope = 45.0f;  // degrees
     float maxEdgeLength = 12.0f;  // longest polygon edge along walls
     float maxSimplificationError = 1.3f;  // cells a contour may stray from the voxels
-    int minRegionArea = 64;       // cells: smaller islands are dropped
-    int mergeRegionArea = 400;    // cells: smaller regions merge with neighbours
+    int minRegionArea = 64;               // cells: smaller islands are dropped
+    int mergeRegionArea = 400;            // cells: smaller regions merge with neighbours
     int maxVerticesPerPolygon = 6;
-    float detailSampleDistance = 1.2f;   // 6 cells
-    float detailSampleMaxError = 0.1f;   // one cell height
+    float detailSampleDistance = 1.2f;  // 6 cells
+    float detailSampleMaxError = 0.1f;  // one cell height
 };
 
 // The nearest point of the mesh found by SamplePosition.
@@ -136,7 +135,8 @@ private:
     void WritePose(NavMeshAgent& agent, float deltaTime);
 
     // The polygon nearest to `point` within `halfExtents`; 0 if none.
-    unsigned int FindNearest(const glm::vec3& point, const glm::vec3& halfExtents, glm::vec3& nearest) const;
+    unsigned int FindNearest(const glm::vec3& point, const glm::vec3& halfExtents,
+                             glm::vec3& nearest) const;
     float MeasureSurfaceOffset(const std::vector<glm::vec3>& floorPoints) const;
 
     Scene& scene;

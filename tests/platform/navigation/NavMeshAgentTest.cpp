@@ -1,5 +1,3 @@
-#include "platform/navigation/NavMeshAgent.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "platform/assets/Template.h"
 #include "platform/core/Log.h"
+#include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavTestScene.h"
 
 namespace {
@@ -14,7 +13,9 @@ namespace {
 using namespace Platform;
 using namespace NavTest;
 
-glm::vec3 PositionOf(const NavMeshAgent& agent) { return agent.GetTransform().Position(); }
+glm::vec3 PositionOf(const NavMeshAgent& agent) {
+    return agent.GetTransform().Position();
+}
 
 // A 20 x 20 floor, built.
 class AgentOnFloor : public ::testing::Test {
@@ -46,7 +47,8 @@ TEST_F(AgentAroundWall, ReachesADestinationBehindTheWallWithoutCrossingIt) {
 
     bool reached = RunUntil(scene, 20.0f, [&] {
         glm::vec3 p = PositionOf(agent);
-        EXPECT_FALSE(std::abs(p.x) < 5.0f && std::abs(p.z) < 0.5f) << "inside the wall at " << p.x << ", " << p.z;
+        EXPECT_FALSE(std::abs(p.x) < 5.0f && std::abs(p.z) < 0.5f)
+            << "inside the wall at " << p.x << ", " << p.z;
         EXPECT_NEAR(p.y, 0.0f, 0.05f) << "feet on the floor";
         return FlatDistance(p, goal) < 0.1f;
     });
@@ -142,15 +144,16 @@ TEST_P(AgentHeld, StaysExactlyPutOnItsPathAndWalksOnWhenReleased) {
     EXPECT_NEAR(agent.destination().x, goal.x, 1e-3f);
 
     GetParam().release(agent);
-    EXPECT_TRUE(RunUntil(scene, 10.0f, [&] { return FlatDistance(PositionOf(agent), goal) < 0.1f; }));
+    EXPECT_TRUE(
+        RunUntil(scene, 10.0f, [&] { return FlatDistance(PositionOf(agent), goal) < 0.1f; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Holds, AgentHeld,
-    ::testing::Values(
-        HoldCase{"SpeedZero", [](NavMeshAgent& a) { a.speed = 0.0f; },
-                 [](NavMeshAgent& a) { a.speed = NavMeshAgent::DefaultSpeed; }},
-        HoldCase{"IsStopped", [](NavMeshAgent& a) { a.isStopped = true; }, [](NavMeshAgent& a) { a.isStopped = false; }}),
+    ::testing::Values(HoldCase{"SpeedZero", [](NavMeshAgent& a) { a.speed = 0.0f; },
+                               [](NavMeshAgent& a) { a.speed = NavMeshAgent::DefaultSpeed; }},
+                      HoldCase{"IsStopped", [](NavMeshAgent& a) { a.isStopped = true; },
+                               [](NavMeshAgent& a) { a.isStopped = false; }}),
     [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AgentOnFloor, ResetPathStopsAtOnceAndForgetsTheDestination) {
@@ -194,7 +197,8 @@ TEST_P(AgentMove, SlidesAlongTheWallAndStaysOnTheMesh) {
     // Diagonally into the wall: x is stopped by it, z slides on.
     glm::vec3 before = PositionOf(agent);
     ASSERT_TRUE(agent.Move({0.1f, 0, 0.1f}));
-    EXPECT_GT(PositionOf(agent).z, before.z + 0.05f) << "the object moves at once, not at the next step";
+    EXPECT_GT(PositionOf(agent).z, before.z + 0.05f)
+        << "the object moves at once, not at the next step";
     for (int i = 1; i < 60; ++i) {
         ASSERT_TRUE(agent.Move({0.1f, 0, 0.1f}));
         if (agent.speed > 0.0f) continue;
@@ -216,7 +220,9 @@ INSTANTIATE_TEST_SUITE_P(Moves, AgentMove,
                          ::testing::Values(MoveCase{"Walking", NavMeshAgent::DefaultSpeed, false},
                                            MoveCase{"SpeedZero", 0.0f, false},
                                            MoveCase{"SpeedZeroKeepsDestination", 0.0f, true}),
-                         [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MoveCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(AgentOnFloor, MoveStopsAtTheFloorEdge) {
     Build();
@@ -246,7 +252,8 @@ TEST_F(AgentOnFloor, DisableMoveEnableTeleportsAndKeepsTheDestination) {
     scene.Frame(FrameTime);
     EXPECT_LT(FlatDistance(PositionOf(agent), {-7, 0, -7}), 0.1f) << "starts from where it was put";
     EXPECT_TRUE(agent.hasPath());
-    EXPECT_TRUE(RunUntil(scene, 10.0f, [&] { return FlatDistance(PositionOf(agent), goal) < 0.1f; }));
+    EXPECT_TRUE(
+        RunUntil(scene, 10.0f, [&] { return FlatDistance(PositionOf(agent), goal) < 0.1f; }));
 }
 
 TEST_F(AgentOnFloor, SettingThePositionOfAnEnabledAgentMovesTheAgent) {
@@ -285,11 +292,13 @@ TEST_F(AgentOnFloor, RebuildingReinsertsAgentsWithTheirDestinations) {
     EXPECT_TRUE(agent.hasPath());
     scene.Frame(FrameTime);
     EXPECT_LT(FlatDistance(PositionOf(agent), before), 0.2f);
-    EXPECT_TRUE(RunUntil(scene, 10.0f, [&] { return FlatDistance(PositionOf(agent), goal) < 0.1f; }));
+    EXPECT_TRUE(
+        RunUntil(scene, 10.0f, [&] { return FlatDistance(PositionOf(agent), goal) < 0.1f; }));
 }
 
 TEST(AgentOffMesh, ReportsNotOnTheMeshStaysPutAndJoinsOnceMovedOntoIt) {
-    const glm::vec3 offMesh[] = {{0, 0, 30}, {0, 1, 0} /* on the obstacle's top */, {3, -3, 3} /* under the floor */};
+    const glm::vec3 offMesh[] = {
+        {0, 0, 30}, {0, 1, 0} /* on the obstacle's top */, {3, -3, 3} /* under the floor */};
     for (const glm::vec3& start : offMesh) {
         SCOPED_TRACE(testing::Message() << start.x << ", " << start.y << ", " << start.z);
         Scene scene;
@@ -345,7 +354,8 @@ TEST_F(AgentOnFloor, DeactivatingTheObjectTakesTheAgentOffLikeDisabling) {
 TEST_F(AgentOnFloor, AFullCrowdReportsTheAgentLeftOut) {
     Build();
     for (int i = 0; i < Navigation::MaxAgents; ++i)
-        AddAgent(scene, {-9.0f + 1.2f * static_cast<float>(i % 16), 0, -9.0f + 1.2f * static_cast<float>(i / 16)});
+        AddAgent(scene, {-9.0f + 1.2f * static_cast<float>(i % 16), 0,
+                         -9.0f + 1.2f * static_cast<float>(i / 16)});
     std::vector<std::string> errors;
     int id = Log::AddListener([&](Log::Level level, std::string_view, std::string_view text) {
         if (level == Log::Level::Error) errors.emplace_back(text);

@@ -1,7 +1,6 @@
-#include "platform/navigation/NavMeshSource.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/navigation/NavMeshSource.h"
 #include "platform/scene/Scene.h"
 
 namespace {
@@ -49,7 +48,8 @@ TEST_P(NavMeshSourceWinding, EveryTriangleFacesOutOfTheSolidInWorldSpace) {
                   d = vertex(geometry.triangles[3 * t + 2]);
         glm::vec3 normal = glm::cross(b - a, d - a);
         ASSERT_GT(glm::length(normal), 1e-6f) << "triangle " << t << " is degenerate";
-        EXPECT_GT(glm::dot(normal, (a + b + d) / 3.0f - solidCenter), 0.0f) << "triangle " << t << " faces inwards";
+        EXPECT_GT(glm::dot(normal, (a + b + d) / 3.0f - solidCenter), 0.0f)
+            << "triangle " << t << " faces inwards";
         if (glm::normalize(normal).y > 0.99f) ++upward;
     }
     if (c.eulerDegrees == glm::vec3(0.0f)) {
@@ -61,21 +61,57 @@ TEST_P(NavMeshSourceWinding, EveryTriangleFacesOutOfTheSolidInWorldSpace) {
 constexpr int BoxTriangles = 12;
 constexpr int PrismTriangles = 4 * NavMeshSource::CylinderSides;
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, NavMeshSourceWinding,
-    ::testing::Values(
-        SourceCase{"UnitBox", NavMeshSourceShape::Box, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}, {0, 0, 0},
-                   BoxTriangles},
-        SourceCase{"FloorSlab", NavMeshSourceShape::Box, {3, -0.5f, 2}, {0, 0, 0}, {1, 1, 1}, {40, 1, 40},
-                   {0, 0, 0}, BoxTriangles},
-        SourceCase{"RotatedScaledOffset", NavMeshSourceShape::Box, {1, 2, 3}, {20, 45, 10}, {2, 0.5f, 3},
-                   {1, 2, 1}, {0.5f, 0, -1}, BoxTriangles},
-        SourceCase{"MirroredBox", NavMeshSourceShape::Box, {0, 0, 0}, {0, 0, 0}, {-1, 1, 1}, {2, 1, 2},
-                   {0, 0, 0}, BoxTriangles},
-        SourceCase{"Pillar", NavMeshSourceShape::Cylinder, {5, 1, 5}, {0, 0, 0}, {1, 1, 1}, {1, 2, 1}, {0, 0, 0},
-                   PrismTriangles},
-        SourceCase{"TiltedEllipticPillar", NavMeshSourceShape::Cylinder, {0, 0, 0}, {30, 0, 0}, {1, 1, 1},
-                   {2, 1, 4}, {0, 0.5f, 0}, PrismTriangles}),
-    [](const ::testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, NavMeshSourceWinding,
+                         ::testing::Values(SourceCase{"UnitBox",
+                                                      NavMeshSourceShape::Box,
+                                                      {0, 0, 0},
+                                                      {0, 0, 0},
+                                                      {1, 1, 1},
+                                                      {1, 1, 1},
+                                                      {0, 0, 0},
+                                                      BoxTriangles},
+                                           SourceCase{"FloorSlab",
+                                                      NavMeshSourceShape::Box,
+                                                      {3, -0.5f, 2},
+                                                      {0, 0, 0},
+                                                      {1, 1, 1},
+                                                      {40, 1, 40},
+                                                      {0, 0, 0},
+                                                      BoxTriangles},
+                                           SourceCase{"RotatedScaledOffset",
+                                                      NavMeshSourceShape::Box,
+                                                      {1, 2, 3},
+                                                      {20, 45, 10},
+                                                      {2, 0.5f, 3},
+                                                      {1, 2, 1},
+                                                      {0.5f, 0, -1},
+                                                      BoxTriangles},
+                                           SourceCase{"MirroredBox",
+                                                      NavMeshSourceShape::Box,
+                                                      {0, 0, 0},
+                                                      {0, 0, 0},
+                                                      {-1, 1, 1},
+                                                      {2, 1, 2},
+                                                      {0, 0, 0},
+                                                      BoxTriangles},
+                                           SourceCase{"Pillar",
+                                                      NavMeshSourceShape::Cylinder,
+                                                      {5, 1, 5},
+                                                      {0, 0, 0},
+                                                      {1, 1, 1},
+                                                      {1, 2, 1},
+                                                      {0, 0, 0},
+                                                      PrismTriangles},
+                                           SourceCase{"TiltedEllipticPillar",
+                                                      NavMeshSourceShape::Cylinder,
+                                                      {0, 0, 0},
+                                                      {30, 0, 0},
+                                                      {1, 1, 1},
+                                                      {2, 1, 4},
+                                                      {0, 0.5f, 0},
+                                                      PrismTriangles}),
+                         [](const ::testing::TestParamInfo<SourceCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -15,8 +15,8 @@ using namespace Platform;
 
 constexpr float FrameTime = 1.0f / 60.0f;
 
-inline SceneObject& AddBox(Scene& scene, const std::string& name, NavMeshSourceKind kind, const glm::vec3& position,
-                           const glm::vec3& size) {
+inline SceneObject& AddBox(Scene& scene, const std::string& name, NavMeshSourceKind kind,
+                           const glm::vec3& position, const glm::vec3& size) {
     SceneObject& object = scene.CreateObject(name);
     object.GetTransform().SetPosition(position);
     auto& source = object.AddComponent<NavMeshSource>();
@@ -32,10 +32,12 @@ inline SceneObject& AddFloor(Scene& scene, float side = 20.0f) {
 
 // An obstacle standing on the floor, `size.y` tall.
 inline SceneObject& AddObstacle(Scene& scene, const glm::vec3& center, const glm::vec3& size) {
-    return AddBox(scene, "Obstacle", NavMeshSourceKind::Obstacle, {center.x, size.y * 0.5f, center.z}, size);
+    return AddBox(scene, "Obstacle", NavMeshSourceKind::Obstacle,
+                  {center.x, size.y * 0.5f, center.z}, size);
 }
 
-inline NavMeshAgent& AddAgent(Scene& scene, const glm::vec3& position, const std::string& name = "Agent") {
+inline NavMeshAgent& AddAgent(Scene& scene, const glm::vec3& position,
+                              const std::string& name = "Agent") {
     SceneObject& object = scene.CreateObject(name);
     object.GetTransform().SetPosition(position);
     return object.AddComponent<NavMeshAgent>();

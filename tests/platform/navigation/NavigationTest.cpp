@@ -1,13 +1,12 @@
-#include "platform/navigation/Navigation.h"
-
 #include <gtest/gtest.h>
 #include <recastnavigation/DetourNavMesh.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/navigation/NavTestScene.h"
 #include "platform/core/Log.h"
+#include "platform/navigation/NavTestScene.h"
+#include "platform/navigation/Navigation.h"
 
 namespace {
 
@@ -48,7 +47,8 @@ TEST_F(NavigationArena, EveryPolygonIsFlaggedSoQueriesSucceed) {
     for (int t = 0; t < mesh.getMaxTiles(); ++t) {
         const dtMeshTile* tile = mesh.getTile(t);
         if (!tile || !tile->header) continue;
-        for (int p = 0; p < tile->header->polyCount; ++p) EXPECT_NE(tile->polys[p].flags, 0) << "polygon " << p;
+        for (int p = 0; p < tile->header->polyCount; ++p)
+            EXPECT_NE(tile->polys[p].flags, 0) << "polygon " << p;
     }
     NavMeshHit hit;
     ASSERT_TRUE(navigation.SamplePosition({5, 0, 5}, 0.5f, hit));
@@ -72,7 +72,8 @@ TEST_F(NavigationArena, ObstacleTopIsNotWalkable) {
     EXPECT_FALSE(navigation.SamplePosition({0, 1, 0}, 2.0f, hit));
     ASSERT_TRUE(navigation.SamplePosition({0, 1, 0}, 4.0f, hit));
     EXPECT_NEAR(hit.position.y, 0.0f, 0.03f);
-    EXPECT_GE(std::max(std::abs(hit.position.x), std::abs(hit.position.z)), 2.5f) << "box half size + agent radius";
+    EXPECT_GE(std::max(std::abs(hit.position.x), std::abs(hit.position.z)), 2.5f)
+        << "box half size + agent radius";
 }
 
 TEST_F(NavigationArena, SamplePositionRespectsTheDistanceAsASphere) {
@@ -92,7 +93,8 @@ TEST_F(NavigationArena, PathGoesAroundTheObstacle) {
     EXPECT_NEAR(path.corners.front().z, -6.0f, 1e-3f);
     EXPECT_NEAR(path.corners.back().z, 6.0f, 1e-3f);
     for (const glm::vec3& corner : path.corners) {
-        EXPECT_FALSE(std::abs(corner.x) < 2.0f && std::abs(corner.z) < 2.0f) << "corner inside the box";
+        EXPECT_FALSE(std::abs(corner.x) < 2.0f && std::abs(corner.z) < 2.0f)
+            << "corner inside the box";
         EXPECT_NEAR(corner.y, 0.0f, 0.03f);
     }
 }
@@ -137,7 +139,8 @@ TEST(NavigationBuild, FloorTooNarrowForAnAgentFailsWithOneError) {
     ErrorCapture capture;
     EXPECT_FALSE(scene.GetService<Navigation>().Build());
     ASSERT_EQ(capture.errors.size(), 1u);
-    EXPECT_NE(capture.errors[0].find("no walkable polygons"), std::string::npos) << capture.errors[0];
+    EXPECT_NE(capture.errors[0].find("no walkable polygons"), std::string::npos)
+        << capture.errors[0];
 }
 
 TEST(NavigationBuild, CylinderObstacleCutsARoundHole) {

@@ -28,8 +28,12 @@ using RecastPtr = std::unique_ptr<T, RecastDeleter>;
 
 // World lengths to voxels. The small bias keeps exact multiples exact
 // (2.0 / 0.1 is 19.9999997 in float; 0.4 / 0.1 is 3.9999998).
-int CeilCells(float length, float cell) { return static_cast<int>(std::ceil(length / cell - 1e-4f)); }
-int FloorCells(float length, float cell) { return static_cast<int>(std::floor(length / cell + 1e-4f)); }
+int CeilCells(float length, float cell) {
+    return static_cast<int>(std::ceil(length / cell - 1e-4f));
+}
+int FloorCells(float length, float cell) {
+    return static_cast<int>(std::floor(length / cell + 1e-4f));
+}
 
 rcConfig MakeConfig(const NavMeshBuildSettings& s, const float* bmin, const float* bmax) {
     rcConfig cfg{};
@@ -54,20 +58,21 @@ rcConfig MakeConfig(const NavMeshBuildSettings& s, const float* bmin, const floa
 
 // Walkable sources' upward faces get the walkable area; everything else
 // (walls, obstacle tops, undersides) stays RC_NULL_AREA.
-std::vector<unsigned char> MarkAreas(rcContext& ctx, const NavMeshGeometry& g, const std::vector<bool>& walkable,
-                                     float slope) {
+std::vector<unsigned char> MarkAreas(rcContext& ctx, const NavMeshGeometry& g,
+                                     const std::vector<bool>& walkable, float slope) {
     std::vector<unsigned char> areas(g.TriangleCount(), RC_NULL_AREA);
     for (int t = 0; t < g.TriangleCount(); ++t)
         if (walkable[t])
-            rcMarkWalkableTriangles(&ctx, slope, g.vertices.data(), g.VertexCount(), &g.triangles[3 * t], 1,
-                                    &areas[t]);
+            rcMarkWalkableTriangles(&ctx, slope, g.vertices.data(), g.VertexCount(),
+                                    &g.triangles[3 * t], 1, &areas[t]);
     return areas;
 }
 
 }  // namespace
 
 bool BuildNavMeshTile(const NavMeshGeometry& geometry, const std::vector<bool>& walkableTriangle,
-                      const NavMeshBuildSettings& settings, NavMeshTileData& out, std::string& error) {
+                      const NavMeshBuildSettings& settings, NavMeshTileData& out,
+                      std::string& error) {
     rcContext ctx(false);
     const float* verts = geometry.vertices.data();
     const int nverts = geometry.VertexCount();
@@ -80,13 +85,15 @@ bool BuildNavMeshTile(const NavMeshGeometry& geometry, const std::vector<bool>& 
 
     // 2. Rasterise into voxel spans, marking which tops are walkable.
     RecastPtr<rcHeightfield> solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                       cfg.cs, cfg.ch)) {
         error = "could not allocate the voxel grid";
         return false;
     }
-    std::vector<unsigned char> areas = MarkAreas(ctx, geometry, walkableTriangle, cfg.walkableSlopeAngle);
-    if (!rcRasterizeTriangles(&ctx, verts, nverts, geometry.triangles.data(), areas.data(), ntris, *solid,
-                              cfg.walkableClimb)) {
+    std::vector<unsigned char> areas =
+        MarkAreas(ctx, geometry, walkableTriangle, cfg.walkableSlopeAngle);
+    if (!rcRasterizeTriangles(&ctx, verts, nverts, geometry.triangles.data(), areas.data(), ntris,
+                              *solid, cfg.walkableClimb)) {
         error = "could not rasterise the geometry";
         return false;
     }
@@ -98,7 +105,8 @@ bool BuildNavMeshTile(const NavMeshGeometry& geometry, const std::vector<bool>& 
 
     // 4. Open space, shrunk by the agent radius so centres keep off walls.
     RecastPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) ||
+    if (!chf ||
+        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) ||
         !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) {
         error = "could not build the open-space field";
         return false;
@@ -113,7 +121,8 @@ bool BuildNavMeshTile(const NavMeshGeometry& geometry, const std::vector<bool>& 
         !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea) ||
         !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours) ||
         !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *poly) ||
-        !rcBuildPolyMeshDetail(&ctx, *poly, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail)) {
+        !rcBuildPolyMeshDetail(&ctx, *poly, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError,
+                               *detail)) {
         error = "Recast could not turn the open space into polygons";
         return false;
     }

@@ -19,6 +19,7 @@ struct NavMeshTileData {
 // the others block (their tops included). False with `error` set when the
 // pipeline fails or nothing walkable is left.
 bool BuildNavMeshTile(const NavMeshGeometry& geometry, const std::vector<bool>& walkableTriangle,
-                      const NavMeshBuildSettings& settings, NavMeshTileData& out, std::string& error);
+                      const NavMeshBuildSettings& settings, NavMeshTileData& out,
+                      std::string& error);
 
 }  // namespace Platform::detail
