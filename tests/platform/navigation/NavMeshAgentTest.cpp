@@ -191,7 +191,9 @@ TEST_P(AgentMove, SlidesAlongTheWallAndStaysOnTheMesh) {
     NavMeshAgent& agent = AddAgent(scene, {0, 0, -3});
     agent.speed = GetParam().speed;
     const glm::vec3 goal{-5, 0, -5};
-    if (GetParam().withDestination) ASSERT_TRUE(agent.SetDestination(goal));
+    if (GetParam().withDestination) {
+        ASSERT_TRUE(agent.SetDestination(goal));
+    }
     scene.Frame(FrameTime);
 
     // Diagonally into the wall: x is stopped by it, z slides on.
@@ -201,7 +203,6 @@ TEST_P(AgentMove, SlidesAlongTheWallAndStaysOnTheMesh) {
         << "the object moves at once, not at the next step";
     for (int i = 1; i < 60; ++i) {
         ASSERT_TRUE(agent.Move({0.1f, 0, 0.1f}));
-        if (agent.speed > 0.0f) continue;
         scene.Frame(FrameTime);
     }
     glm::vec3 p = PositionOf(agent);
@@ -213,7 +214,9 @@ TEST_P(AgentMove, SlidesAlongTheWallAndStaysOnTheMesh) {
     NavMeshHit hit;
     EXPECT_TRUE(navigation.SamplePosition(p, 0.05f, hit));
     EXPECT_EQ(agent.hasPath(), GetParam().withDestination);
-    if (GetParam().withDestination) EXPECT_NEAR(agent.destination().x, goal.x, 1e-3f);
+    if (GetParam().withDestination) {
+        EXPECT_NEAR(agent.destination().x, goal.x, 1e-3f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, AgentMove,
