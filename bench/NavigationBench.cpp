@@ -1,0 +1,149 @@
+// Navigation costs: building the mesh of a 40 x 40 arena, and one crowd step
+// of 50 walking agents through our layer next to the same step on a bare
+// DetourCrowd (the difference is what NavMeshAgent and Navigation add).
+#include <benchmark/benchmark.h>
+#include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshSource.h"
+#include "platform/navigation/Navigation.h"
+#include "platform/scene/Scene.h"
+
+namespace {
+
+using namespace Platform;
+
+constexpr float ArenaSide = 40.0f;
+constexpr int ObstacleCount = 10;
+constexpr int WalkerCount = 50;
+constexpr float StepTime = 1.0f / 60.0f;
+
+void AddBox(Scene& scene, NavMeshSourceKind kind, const glm::vec3& position,
+            const glm::vec3& size) {
+    SceneObject& object =
+        scene.CreateObject(kind == NavMeshSourceKind::Walkable ? "Floor" : "Obstacle");
+    object.GetTransform().SetPosition(position);
+    auto& source = object.AddComponent<NavMeshSource>();
+    source.kind = kind;
+    source.size = size;
+}
+
+// A floor with a rim of walls and ten boxes at fixed spots.
+std::unique_ptr<Scene> MakeArena() {
+    auto scene = std::make_unique<Scene>("Arena");
+    const float half = ArenaSide * 0.5f;
+    AddBox(*scene, NavMeshSourceKind::Walkable, {0, -0.5f, 0}, {ArenaSide, 1, ArenaSide});
+    AddBox(*scene, NavMeshSourceKind::Obstacle, {0, 1, half}, {ArenaSide, 2, 1});
+    AddBox(*scene, NavMeshSourceKind::Obstacle, {0, 1, -half}, {ArenaSide, 2, 1});
+    AddBox(*scene, NavMeshSourceKind::Obstacle, {half, 1, 0}, {1, 2, ArenaSide});
+    AddBox(*scene, NavMeshSourceKind::Obstacle, {-half, 1, 0}, {1, 2, ArenaSide});
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> spot(-half + 4.0f, half - 4.0f);
+    for (int i = 0; i < ObstacleCount; ++i)
+        AddBox(*scene, NavMeshSourceKind::Obstacle, {spot(random), 0.75f, spot(random)},
+               {2, 1.5f, 2});
+    return scene;
+}
+
+// Random floor points on the mesh, the same sequence every run.
+class Destinations {
+public:
+    explicit Destinations(const Navigation& navigation) : navigation(navigation) {}
+    glm::vec3 Next() {
+        std::uniform_real_distribution<float> spot(-ArenaSide * 0.5f, ArenaSide * 0.5f);
+        NavMeshHit hit;
+        while (!navigation.SamplePosition({spot(random), 0, spot(random)}, 1.0f, hit)) {
+        }
+        return hit.position;
+    }
+
+private:
+    const Navigation& navigation;
+    std::mt19937 random{11};
+};
+
+void BM_NavMeshBuild40x40(benchmark::State& state) {
+    auto scene = MakeArena();
+    auto& navigation = scene->GetService<Navigation>();
+    for (auto _ : state) benchmark::DoNotOptimize(navigation.Build());
+    state.counters["polygons"] = navigation.PolygonCount();
+}
+BENCHMARK(BM_NavMeshBuild40x40)->Unit(benchmark::kMillisecond);
+
+void BM_CrowdStep50_Navigation(benchmark::State& state) {
+    auto scene = MakeArena();
+    auto& navigation = scene->GetService<Navigation>();
+    navigation.Build();
+    Destinations destinations(navigation);
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < WalkerCount; ++i) {
+        SceneObject& object = scene->CreateObject("Walker");
+        object.GetTransform().SetPosition(destinations.Next());
+        auto& agent = object.AddComponent<NavMeshAgent>();
+        agent.SetDestination(destinations.Next());
+        agents.push_back(&agent);
+    }
+    for (auto _ : state) {
+        for (NavMeshAgent* agent : agents)
+            if (!agent->pathPending() && agent->remainingDistance() < 0.5f)
+                agent->SetDestination(destinations.Next());
+        navigation.OnAgentsStep(StepTime);
+    }
+    state.counters["agents"] = navigation.ActiveAgentCount();
+}
+BENCHMARK(BM_CrowdStep50_Navigation)->Unit(benchmark::kMicrosecond);
+
+void BM_CrowdStep50_BareDetour(benchmark::State& state) {
+    auto scene = MakeArena();
+    auto& navigation = scene->GetService<Navigation>();
+    navigation.Build();
+    Destinations destinations(navigation);
+    std::unique_ptr<dtCrowd, void (*)(dtCrowd*)> crowd(dtAllocCrowd(), dtFreeCrowd);
+    crowd->init(Navigation::MaxAgents, Navigation::MaxAgentRadius, navigation.DetourMesh());
+    dtNavMeshQuery* query = navigation.DetourQuery();
+
+    dtCrowdAgentParams params{};
+    params.radius = 0.5f;
+    params.height = 2.0f;
+    params.maxAcceleration = 8.0f;
+    params.maxSpeed = NavMeshAgent::DefaultSpeed;
+    params.collisionQueryRange = 6.0f;
+    params.pathOptimizationRange = 15.0f;
+    params.separationWeight = 2.0f;
+    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
+                         DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    auto retarget = [&](int index) {
+        glm::vec3 point = destinations.Next();
+        dtPolyRef ref = 0;
+        float nearest[3];
+        query->findNearestPoly(&point.x, crowd->getQueryHalfExtents(), crowd->getFilter(0), &ref,
+                               nearest);
+        if (ref) crowd->requestMoveTarget(index, ref, nearest);
+    };
+    for (int i = 0; i < WalkerCount; ++i) {
+        glm::vec3 start = destinations.Next();
+        retarget(crowd->addAgent(&start.x, &params));
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < WalkerCount; ++i) {
+            const dtCrowdAgent* agent = crowd->getAgent(i);
+            if (agent->targetState == DT_CROWDAGENT_TARGET_VALID &&
+                glm::distance(glm::vec3(agent->npos[0], agent->npos[1], agent->npos[2]),
+                              glm::vec3(agent->targetPos[0], agent->targetPos[1],
+                                        agent->targetPos[2])) < 0.5f)
+                retarget(i);
+        }
+        crowd->update(StepTime, nullptr);
+    }
+    state.counters["agents"] = WalkerCount;
+}
+BENCHMARK(BM_CrowdStep50_BareDetour)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,399 @@
+#include "platform/navigation/Navigation.h"
+
+#include <recastnavigation/DetourAlloc.h>
+#include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshSource.h"
+#include "platform/navigation/detail/NavMeshBuilder.h"
+#include "platform/scene/Scene.h"
+
+namespace Platform {
+namespace {
+
+constexpr const char* Module = "navigation";
+
+// Steering values every agent shares (DetourCrowd's tested defaults for
+// characters of radius 0.5).
+constexpr float CollisionQueryRange = 6.0f;
+constexpr float PathOptimizationRange = 15.0f;
+constexpr float SeparationWeight = 2.0f;
+constexpr unsigned char UpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
+                                      DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
+                                      DT_CROWD_SEPARATION;
+// Destinations are looked for this far around the requested point, so a
+// point on a wall, an obstacle top or in the band the agent radius keeps
+// free still finds the floor beside it.
+const glm::vec3 DestinationSearchExtents{2.0f, 2.0f, 2.0f};
+// Below this speed an agent does not turn: its direction is noise.
+constexpr float TurnMinSpeed = 0.1f;
+// A position change larger than this that the agent did not make is a move
+// by someone else.
+constexpr float ExternalMoveTolerance = 1e-3f;
+
+glm::vec3 ToVec(const float* v) {
+    return {v[0], v[1], v[2]};
+}
+void ToArray(const glm::vec3& v, float* out) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+void ZeroVelocity(dtCrowdAgent& agent) {
+    for (float* v : {agent.vel, agent.nvel, agent.dvel}) v[0] = v[1] = v[2] = 0.0f;
+}
+
+dtCrowdAgentParams ParamsOf(const NavMeshAgent& agent, float maxSpeed) {
+    dtCrowdAgentParams params{};
+    params.radius = std::max(agent.radius, 0.01f);
+    params.height = std::max(agent.height, 0.01f);
+    params.maxAcceleration = std::max(agent.acceleration, 0.0f);
+    params.maxSpeed = maxSpeed;
+    params.collisionQueryRange = CollisionQueryRange;
+    params.pathOptimizationRange = PathOptimizationRange;
+    params.separationWeight = SeparationWeight;
+    params.updateFlags = UpdateFlags;
+    params.obstacleAvoidanceType = 0;
+    params.queryFilterType = 0;
+    params.userData = const_cast<NavMeshAgent*>(&agent);
+    return params;
+}
+
+// Turns `current` about the vertical axis towards facing `direction`, by at
+// most `maxDegrees`.
+glm::quat TurnTowards(const glm::quat& current, const glm::vec3& direction, float maxDegrees) {
+    glm::quat wanted = glm::angleAxis(std::atan2(direction.x, direction.z), glm::vec3(0, 1, 0));
+    float cosHalf = std::min(1.0f, std::abs(glm::dot(current, wanted)));
+    float angle = glm::degrees(2.0f * std::acos(cosHalf));
+    if (angle <= maxDegrees || angle < 1e-3f) return wanted;
+    return glm::slerp(current, wanted, maxDegrees / angle);
+}
+
+}  // namespace
+
+void Navigation::DetourDeleter::operator()(dtNavMesh* p) const {
+    dtFreeNavMesh(p);
+}
+void Navigation::DetourDeleter::operator()(dtNavMeshQuery* p) const {
+    dtFreeNavMeshQuery(p);
+}
+void Navigation::DetourDeleter::operator()(dtCrowd* p) const {
+    dtFreeCrowd(p);
+}
+
+Navigation::Navigation(Scene& scene) : scene(scene) {}
+
+Navigation::~Navigation() {
+    // Agents normally leave first (objects die before services); any left
+    // must not point at a dead service.
+    for (NavMeshAgent* agent : agents) {
+        agent->navigation = nullptr;
+        agent->crowdIndex = -1;
+    }
+}
+
+// --- Building --------------------------------------------------------------
+
+bool Navigation::Build() {
+    return Build(NavMeshBuildSettings{});
+}
+
+bool Navigation::Build(const NavMeshBuildSettings& newSettings) {
+    // 1. Gather the geometry of every active source.
+    NavMeshGeometry geometry;
+    std::vector<bool> walkable;
+    for (NavMeshSource* source : scene.FindAll<NavMeshSource>()) {
+        if (!source->IsActiveAndEnabled()) continue;
+        source->AppendTriangles(geometry);
+        walkable.resize(geometry.TriangleCount(), source->kind == NavMeshSourceKind::Walkable);
+    }
+    auto fail = [&](const std::string& why) {
+        Log::Error(Module, "[{}] Build: {}; {}", scene.Name(), why,
+                   mesh ? "the previous navigation mesh stays in use" : "agents stay off the mesh");
+        return false;
+    };
+    if (std::find(walkable.begin(), walkable.end(), true) == walkable.end())
+        return fail("no active NavMeshSource of kind Walkable");
+
+    // 2. Voxelise and polygonise.
+    detail::NavMeshTileData tile;
+    std::string error;
+    if (!detail::BuildNavMeshTile(geometry, walkable, newSettings, tile, error)) return fail(error);
+
+    // 3. The Detour mesh, its query and a fresh crowd on it.
+    std::unique_ptr<dtNavMesh, DetourDeleter> newMesh(dtAllocNavMesh());
+    if (!newMesh || dtStatusFailed(newMesh->init(tile.data, tile.size, DT_TILE_FREE_DATA))) {
+        dtFree(tile.data);
+        return fail("Detour rejected the built mesh");
+    }
+    std::unique_ptr<dtNavMeshQuery, DetourDeleter> newQuery(dtAllocNavMeshQuery());
+    std::unique_ptr<dtCrowd, DetourDeleter> newCrowd(dtAllocCrowd());
+    if (!newQuery || dtStatusFailed(newQuery->init(newMesh.get(), MaxQueryNodes)) || !newCrowd ||
+        !newCrowd->init(MaxAgents, MaxAgentRadius, newMesh.get()))
+        return fail("could not set up queries on the built mesh");
+
+    // 4. Swap in: the old crowd's agents go with it, then every enabled
+    //    agent joins the new one where its object stands.
+    for (NavMeshAgent* agent : agents) agent->crowdIndex = -1;
+    crowd = std::move(newCrowd);
+    query = std::move(newQuery);
+    mesh = std::move(newMesh);
+    settings = newSettings;
+
+    std::vector<glm::vec3> floorPoints;
+    for (int t = 0; t < geometry.TriangleCount(); ++t) {
+        if (!walkable[t]) continue;
+        const int* tri = &geometry.triangles[3 * t];
+        glm::vec3 a = ToVec(&geometry.vertices[3 * tri[0]]),
+                  b = ToVec(&geometry.vertices[3 * tri[1]]),
+                  c = ToVec(&geometry.vertices[3 * tri[2]]);
+        glm::vec3 normal = glm::normalize(glm::cross(b - a, c - a));
+        if (normal.y > 0.999f) floorPoints.push_back((a + b + c) / 3.0f);
+    }
+    surfaceOffset = MeasureSurfaceOffset(floorPoints);
+
+    for (NavMeshAgent* agent : agents) Insert(*agent);
+    Log::Info(Module, "[{}] built a navigation mesh of {} polygons", scene.Name(),
+              tile.polygonCount);
+    return true;
+}
+
+float Navigation::MeasureSurfaceOffset(const std::vector<glm::vec3>& floorPoints) const {
+    // The lift depends on how the floor falls on the voxel grid, so it is
+    // read off the mesh over flat floor rather than assumed.
+    std::vector<float> lifts;
+    const float halfExtents[3] = {settings.cellSize, settings.agentMaxClimb + settings.cellHeight,
+                                  settings.cellSize};
+    for (const glm::vec3& point : floorPoints) {
+        float center[3], nearest[3];
+        ToArray(point, center);
+        dtPolyRef ref = 0;
+        bool over = false;
+        query->findNearestPoly(center, halfExtents, crowd->getFilter(0), &ref, nearest, &over);
+        if (ref != 0 && over) lifts.push_back(nearest[1] - point.y);
+    }
+    if (lifts.empty()) return settings.cellHeight;
+    std::nth_element(lifts.begin(), lifts.begin() + lifts.size() / 2, lifts.end());
+    return std::clamp(lifts[lifts.size() / 2], 0.0f, settings.agentMaxClimb);
+}
+
+// --- Queries ---------------------------------------------------------------
+
+unsigned int Navigation::FindNearest(const glm::vec3& point, const glm::vec3& halfExtents,
+                                     glm::vec3& nearest) const {
+    if (!query) return 0;
+    float center[3], extents[3], found[3];
+    ToArray(point + glm::vec3(0.0f, surfaceOffset, 0.0f), center);
+    ToArray(halfExtents, extents);
+    dtPolyRef ref = 0;
+    // A query can succeed and still find nothing: only ref tells.
+    if (dtStatusFailed(query->findNearestPoly(center, extents, crowd->getFilter(0), &ref, found)) ||
+        ref == 0)
+        return 0;
+    // Detour picks among polygons whose bounds touch the box, so the point
+    // it returns can lie well outside it (beside a hole a polygon's bounds
+    // cover the hole): such a point is not near.
+    glm::vec3 gap = glm::abs(ToVec(found) - ToVec(center));
+    if (gap.x > extents[0] + 1e-3f || gap.y > extents[1] + 1e-3f || gap.z > extents[2] + 1e-3f)
+        return 0;
+    nearest = ToVec(found);
+    return ref;
+}
+
+bool Navigation::SamplePosition(const glm::vec3& point, float maxDistance, NavMeshHit& hit) const {
+    if (maxDistance < 0.0f) return false;
+    glm::vec3 nearest;
+    if (!FindNearest(point, glm::vec3(maxDistance), nearest)) return false;
+    glm::vec3 floor = nearest - glm::vec3(0.0f, surfaceOffset, 0.0f);
+    float distance = glm::distance(point, floor);
+    // The search box's corners reach beyond the sphere the caller asked for.
+    if (distance > maxDistance) return false;
+    hit.position = floor;
+    hit.distance = distance;
+    return true;
+}
+
+bool Navigation::CalculatePath(const glm::vec3& from, const glm::vec3& to,
+                               NavMeshPath& path) const {
+    path.corners.clear();
+    path.status = NavMeshPathStatus::Invalid;
+    glm::vec3 start, end;
+    glm::vec3 extents = crowd ? ToVec(crowd->getQueryHalfExtents()) : glm::vec3(0.0f);
+    dtPolyRef startRef = FindNearest(from, extents, start);
+    dtPolyRef endRef = FindNearest(to, extents, end);
+    if (!startRef || !endRef) return false;
+
+    constexpr int MaxPolys = 256;
+    dtPolyRef polys[MaxPolys];
+    int polyCount = 0;
+    dtStatus status = query->findPath(startRef, endRef, &start.x, &end.x, crowd->getFilter(0),
+                                      polys, &polyCount, MaxPolys);
+    if (dtStatusFailed(status) || polyCount == 0) return false;
+    // A partial path ends at the polygon nearest the target.
+    glm::vec3 goal = end;
+    if (polys[polyCount - 1] != endRef)
+        query->closestPointOnPoly(polys[polyCount - 1], &end.x, &goal.x, nullptr);
+
+    float corners[MaxPolys * 3];
+    int cornerCount = 0;
+    query->findStraightPath(&start.x, &goal.x, polys, polyCount, corners, nullptr, nullptr,
+                            &cornerCount, MaxPolys);
+    for (int i = 0; i < cornerCount; ++i)
+        path.corners.push_back(ToVec(&corners[3 * i]) - glm::vec3(0.0f, surfaceOffset, 0.0f));
+    bool complete = polys[polyCount - 1] == endRef && !dtStatusDetail(status, DT_PARTIAL_RESULT);
+    path.status = complete ? NavMeshPathStatus::Complete : NavMeshPathStatus::Partial;
+    return complete;
+}
+
+int Navigation::ActiveAgentCount() const {
+    if (!crowd) return 0;
+    int count = 0;
+    for (int i = 0; i < crowd->getAgentCount(); ++i)
+        if (crowd->getAgent(i)->active) ++count;
+    return count;
+}
+
+int Navigation::PolygonCount() const {
+    if (!mesh) return 0;
+    int count = 0;
+    const dtNavMesh& constMesh = *mesh;
+    for (int i = 0; i < constMesh.getMaxTiles(); ++i)
+        if (const dtMeshTile* tile = constMesh.getTile(i); tile && tile->header)
+            count += tile->header->polyCount;
+    return count;
+}
+
+// --- Agents ----------------------------------------------------------------
+
+void Navigation::Register(NavMeshAgent& agent) {
+    agent.navigation = this;
+    agents.push_back(&agent);
+    Insert(agent);
+}
+
+void Navigation::Unregister(NavMeshAgent& agent) {
+    Remove(agent);
+    agents.erase(std::remove(agents.begin(), agents.end(), &agent), agents.end());
+    agent.navigation = nullptr;
+}
+
+void Navigation::Insert(NavMeshAgent& agent) {
+    if (!crowd) return;
+    glm::vec3 position = agent.GetTransform().Position();
+    agent.writtenPosition = position;
+    // The crowd would place an agent however far the polygon it finds is;
+    // one that is not near the mesh stays out until its object is moved.
+    glm::vec3 onMesh;
+    if (!FindNearest(position, ToVec(crowd->getQueryHalfExtents()), onMesh)) return;
+    dtCrowdAgentParams params =
+        ParamsOf(agent, agent.isStopped ? 0.0f : std::max(agent.speed, 0.0f));
+    agent.crowdIndex = crowd->addAgent(&onMesh.x, &params);
+    if (agent.crowdIndex < 0) {
+        Log::Error(
+            Module,
+            "[{}] NavMeshAgent: the crowd is full ({} agents); this agent stays off the mesh",
+            agent.GetSceneObject().Path(), MaxAgents);
+        return;
+    }
+    if (agent.hasTarget &&
+        !RequestTarget(agent, agent.target - glm::vec3(0.0f, surfaceOffset, 0.0f)))
+        agent.hasTarget = false;
+}
+
+void Navigation::Remove(NavMeshAgent& agent) {
+    if (crowd && agent.crowdIndex >= 0) crowd->removeAgent(agent.crowdIndex);
+    agent.crowdIndex = -1;
+}
+
+void Navigation::Reinsert(NavMeshAgent& agent) {
+    Remove(agent);
+    Insert(agent);
+}
+
+bool Navigation::RequestTarget(NavMeshAgent& agent, const glm::vec3& point) {
+    if (!agent.isOnNavMesh()) return false;
+    glm::vec3 nearest;
+    dtPolyRef ref = FindNearest(point, DestinationSearchExtents, nearest);
+    if (!ref || !crowd->requestMoveTarget(agent.crowdIndex, ref, &nearest.x)) return false;
+    agent.hasTarget = true;
+    agent.target = nearest;
+    return true;
+}
+
+void Navigation::StopInPlace(NavMeshAgent& agent) {
+    if (!agent.isOnNavMesh()) return;
+    crowd->resetMoveTarget(agent.crowdIndex);
+    // Without this the agent coasts on its old velocity for most of a metre.
+    ZeroVelocity(*crowd->getEditableAgent(agent.crowdIndex));
+}
+
+bool Navigation::MoveAgent(NavMeshAgent& agent, const glm::vec3& offset) {
+    if (!agent.isOnNavMesh()) return false;
+    dtCrowdAgent& ag = *crowd->getEditableAgent(agent.crowdIndex);
+    // What the crowd does with its own integration step: slide the corridor's
+    // start along the surface, which clips against the mesh edges and keeps
+    // the rest of the path.
+    glm::vec3 wanted = ToVec(ag.npos) + offset;
+    ag.corridor.movePosition(&wanted.x, query.get(), crowd->getFilter(ag.params.queryFilterType));
+    dtVcopy(ag.npos, ag.corridor.getPos());
+    if (ag.targetState == DT_CROWDAGENT_TARGET_NONE)
+        ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);
+    glm::vec3 floor = ToVec(ag.npos) - glm::vec3(0.0f, surfaceOffset, 0.0f);
+    agent.GetTransform().SetPosition(floor);
+    agent.writtenPosition = floor;
+    return true;
+}
+
+void Navigation::SyncParameters(NavMeshAgent& agent) {
+    dtCrowdAgent& ag = *crowd->getEditableAgent(agent.crowdIndex);
+    bool arrived = agent.stoppingDistance > 0.0f && agent.hasPath() && !agent.pathPending() &&
+                   agent.remainingDistance() <= agent.stoppingDistance;
+    bool held = agent.isStopped || agent.speed <= 0.0f || arrived;
+    dtCrowdAgentParams wanted = ParamsOf(agent, held ? 0.0f : agent.speed);
+    const dtCrowdAgentParams& now = ag.params;
+    if (wanted.maxSpeed != now.maxSpeed || wanted.maxAcceleration != now.maxAcceleration ||
+        wanted.radius != now.radius || wanted.height != now.height)
+        crowd->updateAgentParameters(agent.crowdIndex, &wanted);
+    // A zero top speed alone still lets the agent brake over a few frames.
+    if (held) ZeroVelocity(ag);
+}
+
+void Navigation::WritePose(NavMeshAgent& agent, float deltaTime) {
+    const dtCrowdAgent& ag = *crowd->getAgent(agent.crowdIndex);
+    glm::vec3 floor = ToVec(ag.npos) - glm::vec3(0.0f, surfaceOffset, 0.0f);
+    Transform& transform = agent.GetTransform();
+    transform.SetPosition(floor);
+    agent.writtenPosition = floor;
+
+    glm::vec3 flat(ag.vel[0], 0.0f, ag.vel[2]);
+    if (agent.updateRotation && agent.hasPath() && glm::length(flat) > TurnMinSpeed)
+        transform.SetRotation(
+            TurnTowards(transform.Rotation(), flat, agent.angularSpeed * deltaTime));
+}
+
+void Navigation::OnAgentsStep(float deltaTime) {
+    if (!crowd) return;
+    // 1. Objects moved by someone else take their agents with them; then
+    //    the agents' settings reach the crowd.
+    for (NavMeshAgent* agent : agents) {
+        if (glm::distance(agent->GetTransform().Position(), agent->writtenPosition) >
+            ExternalMoveTolerance)
+            Reinsert(*agent);
+        if (agent->isOnNavMesh()) SyncParameters(*agent);
+    }
+    // 2. Plan, steer, avoid and move every agent at once.
+    crowd->update(deltaTime, nullptr);
+    // 3. Objects follow their agents.
+    for (NavMeshAgent* agent : agents)
+        if (agent->isOnNavMesh()) WritePose(*agent, deltaTime);
+}
+
+}  // namespace Platform

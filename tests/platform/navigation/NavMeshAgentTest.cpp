@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/assets/Template.h"
+#include "platform/core/Log.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavTestScene.h"
+
+namespace {
+
+using namespace Platform;
+using namespace NavTest;
+
+glm::vec3 PositionOf(const NavMeshAgent& agent) {
+    return agent.GetTransform().Position();
+}
+
+// A 20 x 20 floor, built.
+class AgentOnFloor : public ::testing::Test {
+protected:
+    void Build() { ASSERT_TRUE(navigation.Build()); }
+    void SetUp() override { AddFloor(scene); }
+    Scene scene;
+    Navigation& navigation = scene.GetService<Navigation>();
+};
+
+// --- Walking to a destination ----------------------------------------------
+
+class AgentAroundWall : public AgentOnFloor {
+protected:
+    // A wall from x = -5 to 5 across z = 0, 2 units tall.
+    void SetUp() override {
+        AgentOnFloor::SetUp();
+        AddObstacle(scene, {0, 0, 0}, {10, 2, 1});
+        Build();
+    }
+};
+
+TEST_F(AgentAroundWall, ReachesADestinationBehindTheWallWithoutCrossingIt) {
+    NavMeshAgent& agent = AddAgent(scene, {0, 0, -5});
+    ASSERT_TRUE(agent.isOnNavMesh());
+    const glm::vec3 goal{0, 0, 5};
+    ASSERT_TRUE(agent.SetDestination(goal));
+    EXPECT_TRUE(agent.hasPath()) << "a destination counts as a path while it is planned";
+
+    bool reached = RunUntil(scene, 20.0f, [&] {
+        glm::vec3 p = PositionOf(agent);
+        EXPECT_FALSE(std::abs(p.x) < 5.0f && std::abs(p.z) < 0.5f)
+            << "inside the wall at " << p.x << ", " << p.z;
+        EXPECT_NEAR(p.y, 0.0f, 0.05f) << "feet on the floor";
+        return FlatDistance(p, goal) < 0.1f;
+    });
+    ASSERT_TRUE(reached) << "stopped at " << PositionOf(agent).x << ", " << PositionOf(agent).z;
+    EXPECT_NEAR(agent.destination().x, goal.x, 1e-3f);
+    EXPECT_NEAR(agent.destination().z, goal.z, 1e-3f);
+    EXPECT_NEAR(agent.destination().y, 0.0f, 0.03f);
+    EXPECT_LT(agent.remainingDistance(), 0.2f);
+}
+
+TEST_F(AgentAroundWall, RemainingDistanceFollowsThePathNotTheStraightLine) {
+    NavMeshAgent& agent = AddAgent(scene, {0, 0, -3});
+    ASSERT_TRUE(agent.SetDestination({0, 0, 3}));
+    StepFor(scene, 0.1f);
+    // Around either end of the wall: at least 2 * sqrt(5.6^2 + 3^2).
+    EXPECT_GT(agent.remainingDistance(), 12.0f);
+    agent.ResetPath();
+    EXPECT_EQ(agent.remainingDistance(), 0.0f);
+}
+
+TEST_F(AgentOnFloor, FacesAlongItsWalkUnlessUpdateRotationIsOff) {
+    Build();
+    for (bool updateRotation : {true, false}) {
+        SCOPED_TRACE(updateRotation ? "updateRotation" : "fixed rotation");
+        NavMeshAgent& agent = AddAgent(scene, {-6, 0, 0});
+        agent.updateRotation = updateRotation;
+        ASSERT_TRUE(agent.SetDestination({6, 0, 0}));  // along +X; the object starts facing +Z
+        StepFor(scene, 1.5f);
+        glm::vec3 forward = agent.GetTransform().Forward();
+        if (updateRotation) {
+            EXPECT_GT(glm::dot(forward, glm::vec3(1, 0, 0)), 0.99f);
+            EXPECT_NEAR(forward.y, 0.0f, 1e-4f) << "stays upright";
+        } else {
+            EXPECT_GT(glm::dot(forward, glm::vec3(0, 0, 1)), 0.9999f);
+        }
+        scene.DestroyNow(agent.GetSceneObject());
+    }
+}
+
+TEST_F(AgentOnFloor, StopsAtTheStoppingDistanceAndKeepsItsPath) {
+    Build();
+    NavMeshAgent& agent = AddAgent(scene, {-6, 0, 0});
+    agent.stoppingDistance = 2.0f;
+    ASSERT_TRUE(agent.SetDestination({4, 0, 0}));
+    StepFor(scene, 8.0f);
+    float left = FlatDistance(PositionOf(agent), {4, 0, 0});
+    EXPECT_GT(left, 1.7f);
+    EXPECT_LT(left, 2.1f);
+    EXPECT_TRUE(agent.hasPath());
+    EXPECT_LT(glm::length(agent.velocity()), 1e-4f);
+}
+
+TEST_F(AgentOnFloor, DestinationFarFromAnyMeshIsRefusedAndTheOldOneKept) {
+    Build();
+    NavMeshAgent& agent = AddAgent(scene, {0, 0, 0});
+    ASSERT_TRUE(agent.SetDestination({5, 0, 5}));
+    EXPECT_FALSE(agent.SetDestination({0, 0, 40}));
+    EXPECT_FALSE(agent.SetDestination({0, 10, 0}));
+    EXPECT_TRUE(agent.hasPath());
+    EXPECT_NEAR(agent.destination().x, 5.0f, 1e-3f);
+    // Beside the floor's edge, within the search box: snapped onto the mesh.
+    ASSERT_TRUE(agent.SetDestination({10.5f, 0, 0}));
+    EXPECT_LT(agent.destination().x, 10.0f);
+}
+
+// --- Holding still ---------------------------------------------------------
+
+struct HoldCase {
+    const char* name;
+    void (*hold)(NavMeshAgent&);
+    void (*release)(NavMeshAgent&);
+};
+
+class AgentHeld : public AgentOnFloor, public ::testing::WithParamInterface<HoldCase> {};
+
+// Holding must not drift (no coasting on the old velocity) and must keep the
+// destination, so that releasing walks on to it.
+TEST_P(AgentHeld, StaysExactlyPutOnItsPathAndWalksOnWhenReleased) {
+    Build();
+    NavMeshAgent& agent = AddAgent(scene, {-6, 0, -6});
+    const glm::vec3 goal{6, 0, 6};
+    ASSERT_TRUE(agent.SetDestination(goal));
+    StepFor(scene, 0.6f);
+    ASSERT_GT(glm::length(agent.velocity()), 1.0f) << "walking at speed before the hold";
+
+    GetParam().hold(agent);
+    scene.Frame(FrameTime);
+    glm::vec3 heldAt = PositionOf(agent);
+    StepFor(scene, 2.0f);
+    EXPECT_LT(glm::distance(PositionOf(agent), heldAt), 1e-5f);
+    EXPECT_LT(glm::length(agent.velocity()), 1e-6f);
+    EXPECT_TRUE(agent.hasPath());
+    EXPECT_NEAR(agent.destination().x, goal.x, 1e-3f);
+
+    GetParam().release(agent);
+    EXPECT_TRUE(
+        RunUntil(scene, 10.0f, [&] { return FlatDistance(PositionOf(agent), goal) < 0.1f; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, AgentHeld,
+    ::testing::Values(HoldCase{"SpeedZero", [](NavMeshAgent& a) { a.speed = 0.0f; },
+                               [](NavMeshAgent& a) { a.speed = NavMeshAgent::DefaultSpeed; }},
+                      HoldCase{"IsStopped", [](NavMeshAgent& a) { a.isStopped = true; },
+                               [](NavMeshAgent& a) { a.isStopped = false; }}),
+    [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
+
+TEST_F(AgentOnFloor, ResetPathStopsAtOnceAndForgetsTheDestination) {
+    Build();
+    NavMeshAgent& agent = AddAgent(scene, {-6, 0, 0});
+    ASSERT_TRUE(agent.SetDestination({6, 0, 0}));
+    StepFor(scene, 1.0f);
+    agent.ResetPath();
+    glm::vec3 stoppedAt = PositionOf(agent);
+    StepFor(scene, 1.0f);
+    EXPECT_LT(glm::distance(PositionOf(agent), stoppedAt), 1e-4f) << "coasted";
+    EXPECT_FALSE(agent.hasPath());
+    EXPECT_EQ(agent.destination(), PositionOf(agent));
+}
+
+// --- Relative moves --------------------------------------------------------
+
+struct MoveCase {
+    const char* name;
+    float speed;
+    bool withDestination;
+};
+
+class AgentMove : public AgentOnFloor, public ::testing::WithParamInterface<MoveCase> {
+protected:
+    // A wall whose face is at x = 2; the mesh keeps 0.6 away from it.
+    void SetUp() override {
+        AgentOnFloor::SetUp();
+        AddObstacle(scene, {2.5f, 0, 0}, {1, 2, 16});
+        Build();
+    }
+};
+
+TEST_P(AgentMove, SlidesAlongTheWallAndStaysOnTheMesh) {
+    NavMeshAgent& agent = AddAgent(scene, {0, 0, -3});
+    agent.speed = GetParam().speed;
+    const glm::vec3 goal{-5, 0, -5};
+    if (GetParam().withDestination) {
+        ASSERT_TRUE(agent.SetDestination(goal));
+    }
+    scene.Frame(FrameTime);
+
+    // Diagonally into the wall: x is stopped by it, z slides on.
+    glm::vec3 before = PositionOf(agent);
+    ASSERT_TRUE(agent.Move({0.1f, 0, 0.1f}));
+    EXPECT_GT(PositionOf(agent).z, before.z + 0.05f)
+        << "the object moves at once, not at the next step";
+    for (int i = 1; i < 60; ++i) {
+        ASSERT_TRUE(agent.Move({0.1f, 0, 0.1f}));
+        scene.Frame(FrameTime);
+    }
+    glm::vec3 p = PositionOf(agent);
+    EXPECT_LE(p.x, 1.45f) << "through the wall";
+    EXPECT_GT(p.x, 1.2f) << "pressed against the wall";
+    EXPECT_GT(p.z, 2.5f) << "slid along it";
+    EXPECT_NEAR(p.y, 0.0f, 0.05f);
+    EXPECT_TRUE(agent.isOnNavMesh());
+    NavMeshHit hit;
+    EXPECT_TRUE(navigation.SamplePosition(p, 0.05f, hit));
+    EXPECT_EQ(agent.hasPath(), GetParam().withDestination);
+    if (GetParam().withDestination) {
+        EXPECT_NEAR(agent.destination().x, goal.x, 1e-3f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, AgentMove,
+                         ::testing::Values(MoveCase{"Walking", NavMeshAgent::DefaultSpeed, false},
+                                           MoveCase{"SpeedZero", 0.0f, false},
+                                           MoveCase{"SpeedZeroKeepsDestination", 0.0f, true}),
+                         [](const ::testing::TestParamInfo<MoveCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(AgentOnFloor, MoveStopsAtTheFloorEdge) {
+    Build();
+    NavMeshAgent& agent = AddAgent(scene, {8, 0, 0});
+    ASSERT_TRUE(agent.Move({5, 0, 0}));
+    EXPECT_LE(PositionOf(agent).x, 9.45f);
+    EXPECT_GT(PositionOf(agent).x, 9.0f);
+    EXPECT_TRUE(agent.isOnNavMesh());
+}
+
+// --- Joining, leaving, teleporting ----------------------------------------
+
+TEST_F(AgentOnFloor, DisableMoveEnableTeleportsAndKeepsTheDestination) {
+    Build();
+    NavMeshAgent& agent = AddAgent(scene, {0, 0, 0});
+    const glm::vec3 goal{6, 0, 6};
+    ASSERT_TRUE(agent.SetDestination(goal));
+    StepFor(scene, 0.5f);
+
+    agent.SetEnabled(false);
+    EXPECT_FALSE(agent.isOnNavMesh());
+    EXPECT_EQ(navigation.ActiveAgentCount(), 0);
+    agent.GetTransform().SetPosition({-7, 0, -7});
+    agent.SetEnabled(true);
+    ASSERT_TRUE(agent.isOnNavMesh());
+    EXPECT_EQ(navigation.ActiveAgentCount(), 1);
+    scene.Frame(FrameTime);
+    EXPECT_LT(FlatDistance(PositionOf(agent), {-7, 0, -7}), 0.1f) << "starts from where it was put";
+    EXPECT_TRUE(agent.hasPath());
+    EXPECT_TRUE(
+        RunUntil(scene, 10.0f, [&] { return FlatDistance(PositionOf(agent), goal) < 0.1f; }));
+}
+
+TEST_F(AgentOnFloor, SettingThePositionOfAnEnabledAgentMovesTheAgent) {
+    Build();
+    NavMeshAgent& agent = AddAgent(scene, {0, 0, 0});
+    scene.Frame(FrameTime);
+    agent.GetTransform().SetPosition({5, 0, -5});
+    StepFor(scene, 0.5f);
+    EXPECT_LT(FlatDistance(PositionOf(agent), {5, 0, -5}), 1e-3f) << "pulled back to the old spot";
+    EXPECT_TRUE(agent.isOnNavMesh());
+}
+
+TEST_F(AgentOnFloor, AgentEnabledBeforeTheMeshJoinsWhenItIsBuilt) {
+    NavMeshAgent& agent = AddAgent(scene, {3, 0, 3});
+    EXPECT_FALSE(agent.isOnNavMesh());
+    EXPECT_FALSE(agent.SetDestination({0, 0, 0}));
+    EXPECT_FALSE(agent.Move({1, 0, 0}));
+    scene.Frame(FrameTime);  // stepping without a mesh is harmless
+    Build();
+    EXPECT_TRUE(agent.isOnNavMesh());
+    EXPECT_TRUE(agent.SetDestination({0, 0, 0}));
+}
+
+TEST_F(AgentOnFloor, RebuildingReinsertsAgentsWithTheirDestinations) {
+    Build();
+    NavMeshAgent& agent = AddAgent(scene, {-6, 0, 0});
+    const glm::vec3 goal{6, 0, 0};
+    ASSERT_TRUE(agent.SetDestination(goal));
+    StepFor(scene, 0.5f);
+    glm::vec3 before = PositionOf(agent);
+
+    AddObstacle(scene, {3, 0, -3}, {1, 1, 1});
+    Build();
+    EXPECT_EQ(navigation.ActiveAgentCount(), 1);
+    EXPECT_TRUE(agent.isOnNavMesh());
+    EXPECT_TRUE(agent.hasPath());
+    scene.Frame(FrameTime);
+    EXPECT_LT(FlatDistance(PositionOf(agent), before), 0.2f);
+    EXPECT_TRUE(
+        RunUntil(scene, 10.0f, [&] { return FlatDistance(PositionOf(agent), goal) < 0.1f; }));
+}
+
+TEST(AgentOffMesh, ReportsNotOnTheMeshStaysPutAndJoinsOnceMovedOntoIt) {
+    const glm::vec3 offMesh[] = {
+        {0, 0, 30}, {0, 1, 0} /* on the obstacle's top */, {3, -3, 3} /* under the floor */};
+    for (const glm::vec3& start : offMesh) {
+        SCOPED_TRACE(testing::Message() << start.x << ", " << start.y << ", " << start.z);
+        Scene scene;
+        AddFloor(scene);
+        AddObstacle(scene, {0, 0, 0}, {3, 1, 3});
+        ASSERT_TRUE(scene.GetService<Navigation>().Build());
+        NavMeshAgent& agent = AddAgent(scene, start);
+
+        EXPECT_FALSE(agent.isOnNavMesh());
+        EXPECT_TRUE(agent.IsActiveAndEnabled()) << "still an enabled component";
+        EXPECT_FALSE(agent.SetDestination({5, 0, 5}));
+        EXPECT_FALSE(agent.Move({1, 0, 0}));
+        EXPECT_FALSE(agent.hasPath());
+        StepFor(scene, 0.5f);
+        EXPECT_EQ(PositionOf(agent), start);
+
+        agent.GetTransform().SetPosition({6, 0, 6});
+        scene.Frame(FrameTime);
+        EXPECT_TRUE(agent.isOnNavMesh());
+    }
+}
+
+TEST_F(AgentOnFloor, DestroyingTheObjectRemovesTheAgentFromTheCrowd) {
+    Build();
+    NavMeshAgent& now = AddAgent(scene, {-3, 0, 0}, "DestroyedNow");
+    NavMeshAgent& later = AddAgent(scene, {3, 0, 0}, "DestroyedLater");
+    ASSERT_TRUE(later.SetDestination({3, 0, 6}));
+    EXPECT_EQ(navigation.ActiveAgentCount(), 2);
+    scene.DestroyNow(now.GetSceneObject());
+    EXPECT_EQ(navigation.ActiveAgentCount(), 1);
+    scene.Destroy(later.GetSceneObject());
+    scene.Frame(FrameTime);
+    EXPECT_EQ(navigation.ActiveAgentCount(), 0);
+    StepFor(scene, 0.5f);  // no step touches the dead agents
+
+    NavMeshAgent& fresh = AddAgent(scene, {0, 0, 0});
+    EXPECT_TRUE(fresh.isOnNavMesh()) << "a freed slot is reused";
+    EXPECT_FALSE(fresh.hasPath()) << "nothing inherited from the slot's last agent";
+}
+
+TEST_F(AgentOnFloor, DeactivatingTheObjectTakesTheAgentOffLikeDisabling) {
+    Build();
+    NavMeshAgent& agent = AddAgent(scene, {0, 0, 0});
+    agent.GetSceneObject().SetActive(false);
+    EXPECT_EQ(navigation.ActiveAgentCount(), 0);
+    agent.GetTransform().SetPosition({4, 0, 4});
+    agent.GetSceneObject().SetActive(true);
+    EXPECT_TRUE(agent.isOnNavMesh());
+    scene.Frame(FrameTime);
+    EXPECT_LT(FlatDistance(PositionOf(agent), {4, 0, 4}), 0.1f);
+}
+
+TEST_F(AgentOnFloor, AFullCrowdReportsTheAgentLeftOut) {
+    Build();
+    for (int i = 0; i < Navigation::MaxAgents; ++i)
+        AddAgent(scene, {-9.0f + 1.2f * static_cast<float>(i % 16), 0,
+                         -9.0f + 1.2f * static_cast<float>(i / 16)});
+    std::vector<std::string> errors;
+    int id = Log::AddListener([&](Log::Level level, std::string_view, std::string_view text) {
+        if (level == Log::Level::Error) errors.emplace_back(text);
+    });
+    NavMeshAgent& extra = AddAgent(scene, {0, 0, 0}, "Extra");
+    Log::RemoveListener(id);
+    EXPECT_FALSE(extra.isOnNavMesh());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("[Extra]"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("full"), std::string::npos) << errors[0];
+    EXPECT_EQ(navigation.ActiveAgentCount(), Navigation::MaxAgents);
+}
+
+// --- Files -----------------------------------------------------------------
+
+TEST(NavigationFields, SourcesAndAgentsLoadFromATemplate) {
+    Template arena("Tests/NavArena.json", nlohmann::json::parse(R"({
+        "name": "Arena",
+        "children": [
+          { "name": "Floor", "transform": { "position": [0, -0.5, 0] },
+            "components": [ { "type": "NavMeshSource", "kind": 0, "shape": 0, "size": [12, 1, 12], "center": [0, 0, 0] } ] },
+          { "name": "Pillar", "transform": { "position": [0, 1, 0] },
+            "components": [ { "type": "NavMeshSource", "kind": 1, "shape": 1, "size": [2, 2, 2] } ] },
+          { "name": "Unit", "transform": { "position": [-4, 0, -4] },
+            "components": [ { "type": "NavMeshAgent", "speed": 2.5, "acceleration": 12, "angularSpeed": 360,
+                              "stoppingDistance": 0.5, "radius": 0.4, "height": 1.8, "updateRotation": false } ] }
+        ] })"));
+    Scene scene;
+    SceneObject& root = scene.Instantiate(arena);
+    auto* pillar = root.Find("Pillar")->GetComponent<NavMeshSource>();
+    ASSERT_NE(pillar, nullptr);
+    EXPECT_EQ(pillar->kind, NavMeshSourceKind::Obstacle);
+    EXPECT_EQ(pillar->shape, NavMeshSourceShape::Cylinder);
+    auto* agent = root.Find("Unit")->GetComponent<NavMeshAgent>();
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->speed, 2.5f);
+    EXPECT_EQ(agent->acceleration, 12.0f);
+    EXPECT_EQ(agent->angularSpeed, 360.0f);
+    EXPECT_EQ(agent->stoppingDistance, 0.5f);
+    EXPECT_EQ(agent->radius, 0.4f);
+    EXPECT_EQ(agent->height, 1.8f);
+    EXPECT_FALSE(agent->updateRotation);
+
+    ASSERT_TRUE(scene.GetService<Navigation>().Build());
+    EXPECT_TRUE(agent->isOnNavMesh());
+    NavMeshHit hit;
+    EXPECT_FALSE(scene.GetService<Navigation>().SamplePosition({0, 0, 0}, 1.0f, hit));
+}
+
+}  // namespace
