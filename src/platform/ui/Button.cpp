@@ -1,6 +1,7 @@
 #include "platform/ui/Button.h"
 
 #include "platform/assets/TypeRegistry.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Image.h"
 
 namespace Platform {
