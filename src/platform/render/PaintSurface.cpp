@@ -70,7 +70,7 @@ void PaintSurface::PaintDisc(const PaintSplat& splat) {
             glm::vec2 d = (glm::vec2(x, y) + 0.5f - c) / r;
             float dist = glm::length(d);
             float angle = std::atan2(d.y, d.x);
-            float edge = 1.0f + 0.18f * std::sin(5.0f * angle + phase) + 0.08f * std::sin(11.0f * angle - phase);
+            float edge = 1.0f + 0.09f * std::sin(5.0f * angle + phase) + 0.05f * std::sin(9.0f * angle - phase);
             float cover = std::clamp((edge - dist) * 8.0f, 0.0f, 1.0f) * splat.color.a;
             if (cover <= 0.0f) continue;
             std::uint8_t* px = &canvas[(static_cast<std::size_t>(y) * canvasSize + x) * 4];
