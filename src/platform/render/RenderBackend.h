@@ -59,7 +59,7 @@ class RecordingBackend final : public RenderBackend {
 public:
     enum class Kind { Mesh, Paint, Shadow, Billboards };
     struct Command {
-        Kind kind;
+        Kind kind = Kind::Mesh;
         MeshDraw mesh;
         PaintSurface* surface = nullptr;
         glm::vec3 centre{0.0f};
@@ -75,18 +75,21 @@ public:
         view = v;
         commands.clear();
     }
-    void DrawMesh(const MeshDraw& draw) override { commands.push_back({Kind::Mesh, draw}); }
-    void DrawPaint(PaintSurface& surface, const glm::mat4&) override {
-        commands.push_back({Kind::Paint, {}, &surface});
-    }
+    void DrawMesh(const MeshDraw& draw) override { Add(Kind::Mesh).mesh = draw; }
+    void DrawPaint(PaintSurface& surface, const glm::mat4&) override { Add(Kind::Paint).surface = &surface; }
     void DrawBlobShadow(const glm::vec3& centre, float radius) override {
-        commands.push_back({Kind::Shadow, {}, nullptr, centre, radius});
+        Command& c = Add(Kind::Shadow);
+        c.centre = centre;
+        c.radius = radius;
     }
-    void DrawBillboards(const std::vector<Billboard>& b) override {
-        commands.push_back({Kind::Billboards, {}, nullptr, {}, 0.0f, b});
-    }
+    void DrawBillboards(const std::vector<Billboard>& b) override { Add(Kind::Billboards).billboards = b; }
     void EndFrame() override { ++frames; }
 
+    Command& Add(Kind kind) {
+        commands.emplace_back();
+        commands.back().kind = kind;
+        return commands.back();
+    }
     std::vector<MeshDraw> Meshes() const {
         std::vector<MeshDraw> out;
         for (const auto& c : commands)
