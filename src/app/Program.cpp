@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 
 #include "app/HeadlessHost.h"
+#include "app/Scenes.h"
+#include "app/WindowHost.h"
 #include "platform/assets/AssetCheck.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
@@ -22,6 +25,22 @@ int CheckAssets() {
     std::printf("check-assets: %d files under %s, %zu problems\n", result.filesChecked,
                 Platform::Resources::Root().string().c_str(), result.problems.size());
     return result.problems.empty() ? 0 : 1;
+}
+
+// "720x1280" -> width, height; false when it is not two sizes.
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+    std::smatch m;
+    static const std::regex pattern(R"(^(\d{2,5})x(\d{2,5})$)");
+    if (!std::regex_match(text, m, pattern)) return false;
+    width = std::stoi(m[1]);
+    height = std::stoi(m[2]);
+    return width >= 64 && height >= 64;
+}
+
+// "Scenes/RenderTest" or "Scenes/RenderTest.json" -> "Scenes/RenderTest".
+std::string ScenePath(std::string path) {
+    if (path.size() > 5 && path.ends_with(".json")) path.resize(path.size() - 5);
+    return path;
 }
 
 }  // namespace
@@ -43,6 +62,10 @@ int RunProgram(int argc, char** argv) {
     app.add_option("--prefs", prefs, "The preferences file holding progress and settings (default: the user's data folder)");
     app.add_option("--seed", seed, "Seed of the random generator; the same seed replays the same matches");
     app.add_flag("-v,--verbose", verbose, "Print information lines, not only warnings and errors");
+    std::string windowSize, screenshot, scene;
+    app.add_option("--window", windowSize, "Window size in points, WxH (default 720x1280)");
+    app.add_option("--screenshot", screenshot, "Render --frames frames (default 5) and write the last one as a PNG");
+    app.add_option("--scene", scene, "Play this scene file under assets/ instead of the game (e.g. Scenes/RenderTest)");
 
     CLI::App* check = app.add_subcommand("check-assets", "Load every asset, template and scene and report every problem");
 
@@ -58,7 +81,25 @@ int RunProgram(int argc, char** argv) {
 
     Platform::Random::Seed(seed);
     Platform::Preferences::Open(prefs.empty() ? Platform::Preferences::DefaultPath() : std::filesystem::path(prefs));
-    if (!headless) std::printf("arena: no window host in this build; playing headless\n");
+    if (headless) return RunHeadless(headlessOptions);
+
+    WindowOptions window;
+    if (!windowSize.empty() && !ParseWindowSize(windowSize, window.width, window.height)) {
+        std::fprintf(stderr, "arena: --window %s: expected WIDTHxHEIGHT, each 64 or more (e.g. 720x1280)\n",
+                     windowSize.c_str());
+        return 2;
+    }
+    window.screenshot = screenshot;
+    bool framesGiven = app.count("--frames") > 0;
+    window.frames = framesGiven ? headlessOptions.frames : (screenshot.empty() ? 0 : 5);
+    window.scenes = scene.empty() ? GameSceneList() : std::vector<std::string>{ScenePath(scene)};
+    WindowResult result = RunWindow(window);
+    if (result.exitCode) return *result.exitCode;
+    if (!screenshot.empty()) {
+        std::fprintf(stderr, "arena: no display (%s); cannot take a screenshot\n", result.noDisplayReason.c_str());
+        return 1;
+    }
+    std::printf("arena: no display (%s); playing headless instead\n", result.noDisplayReason.c_str());
     return RunHeadless(headlessOptions);
 }
 

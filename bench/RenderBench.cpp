@@ -1,0 +1,96 @@
+// One rendered frame of a busy match: 50 characters, the arena floor and
+// walls, 100 paint splats, against the 16.7 ms budget of 60 frames a second.
+// Needs a display (run under xvfb-run); without one it reports a skip.
+#include <GL/gl.h>
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "platform/gl/GlBackend.h"
+#include "platform/render/Camera.h"
+#include "platform/render/PaintSurface.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/scene/Scene.h"
+
+using namespace Platform;
+
+namespace {
+
+void BuildArena(Scene& scene) {
+    SceneObject& cam = scene.CreateObject("Camera");
+    cam.GetTransform().SetPosition({0, 22, -20});
+    cam.GetTransform().SetLocalEulerAngles({48, 0, 0});
+    cam.AddComponent<Camera>().fieldOfView = 55.0f;
+
+    SceneObject& floor = scene.CreateObject("Floor");
+    floor.GetTransform().SetLocalScale({4, 1, 4});
+    floor.AddComponent<MeshRenderer>().mesh = "plane";
+    auto& paint = floor.AddComponent<PaintSurface>();
+    for (int i = 0; i < 100; ++i)
+        paint.AddSplat({static_cast<float>(i % 10) * 3.5f - 16, 0, static_cast<float>(i / 10) * 3.5f - 16}, 0.9f,
+                       Color(0.2f + 0.008f * i, 0.5f, 0.9f, 1));
+    for (int side = 0; side < 4; ++side) {
+        SceneObject& wall = scene.CreateObject("Wall");
+        float s = side < 2 ? 1.0f : -1.0f;
+        bool alongX = side % 2 == 0;
+        wall.GetTransform().SetPosition(alongX ? glm::vec3(0, 1, 20 * s) : glm::vec3(20 * s, 1, 0));
+        wall.GetTransform().SetLocalScale(alongX ? glm::vec3(40, 2, 1) : glm::vec3(1, 2, 40));
+        wall.AddComponent<MeshRenderer>();
+    }
+    for (int i = 0; i < 50; ++i) {
+        SceneObject& unit = scene.CreateObject("Unit");
+        unit.GetTransform().SetPosition({static_cast<float>(i % 10) * 3.5f - 16, 0, static_cast<float>(i / 10) * 6 - 14});
+        auto& skin = unit.AddComponent<SkinnedMeshRenderer>();
+        const char* meshes[] = {"capsule", "capsule", "sphere", "capsule", "capsule", "capsule", "capsule"};
+        for (int p = 0; p < 7; ++p) {
+            BonePart part;
+            part.mesh = meshes[p];
+            part.offset = {0.3f * static_cast<float>(p % 3 - 1), 0.4f + 0.25f * static_cast<float>(p), 0};
+            part.scale = glm::vec3(0.4f);
+            skin.parts.push_back(part);
+        }
+        skin.GetMaterial().SetColor(Material::MainColor, Color(i % 2, 0.3f, 1 - i % 2, 1));
+    }
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no display: run under xvfb-run -a");
+        return;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 720, 1280, SDL_WINDOW_OPENGL);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context) {
+        state.SkipWithError("cannot open an OpenGL 3.3 window: run under xvfb-run -a");
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+        return;
+    }
+    SDL_GL_SetSwapInterval(0);
+    {
+        auto backend = std::make_unique<GlBackend>();
+        Scene scene("Bench");
+        BuildArena(scene);
+        SceneRenderer renderer;
+        for (auto _ : state) {
+            renderer.Render(scene, *backend, 720, 1280);
+            glFinish();  // the frame's real cost, not only its submission
+        }
+        state.counters["budget_ms"] = 16.7;
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,260 @@
+#include "app/WindowHost.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/assets/Resources.h"
+#include "platform/core/Log.h"
+#include "platform/gl/GlBackend.h"
+#include "platform/input/Input.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/Screen.h"
+#include "platform/scene/SceneList.h"
+#include "platform/ui/UIDrawer.h"
+
+namespace Arena::App {
+namespace {
+
+constexpr float MaxFrameTime = 0.1f;
+constexpr float ScreenshotFrameTime = 1.0f / 60.0f;
+// Text is baked once at a size that stays sharp on a phone-sized window;
+// other sizes are scaled from it.
+constexpr float BakedFontPixels = 48.0f;
+
+// Owns SDL, the window, the GL context and ImGui, released in reverse.
+class Window {
+public:
+    ~Window() {
+        if (imguiGl) ImGui_ImplOpenGL3_Shutdown();
+        if (imguiSdl) ImGui_ImplSDL2_Shutdown();
+        if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        if (sdl) SDL_Quit();
+    }
+
+    // Empty on success, else why no window could be opened.
+    std::string Open(const WindowOptions& options) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return SDL_GetError();
+        sdl = true;
+        // SDL falls back to its invisible offscreen driver when there is no
+        // display; a game nobody can see only makes sense for a screenshot
+        // or when that driver was asked for.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (driver && std::strcmp(driver, "offscreen") == 0 && options.screenshot.empty() &&
+            !(asked && std::strcmp(asked, "offscreen") == 0))
+            return "only SDL's offscreen video driver is available";
+
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+
+        int width = options.width, height = options.height;
+        SDL_Rect usable;
+        // A window taller than the desktop would hide the bottom of a portrait
+        // screen; shrink it, keeping the shape, unless a picture is wanted at
+        // the exact size.
+        if (options.screenshot.empty() && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+            float fit = std::min({1.0f, 0.92f * usable.w / width, 0.92f * usable.h / height});
+            width = static_cast<int>(width * fit);
+            height = static_cast<int>(height * fit);
+        }
+        window = SDL_CreateWindow("Arena", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window) return std::string("cannot open a window: ") + SDL_GetError();
+        context = SDL_GL_CreateContext(window);
+        if (!context) return std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        SDL_GL_MakeCurrent(window, context);
+        SDL_GL_SetSwapInterval(options.screenshot.empty() ? 1 : 0);
+
+        IMGUI_CHECKVERSION();
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        font = io.Fonts->AddFontFromFileTTF(ARENA_DEJAVU_SANS, BakedFontPixels, nullptr,
+                                            io.Fonts->GetGlyphRangesDefault());
+        if (!font) {
+            Platform::Log::Error("window", "[{}] cannot load the UI font; using ImGui's built-in font",
+                                 ARENA_DEJAVU_SANS);
+            font = io.Fonts->AddFontDefault();
+        }
+        imguiSdl = ImGui_ImplSDL2_InitForOpenGL(window, context);
+        imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");
+        if (!imguiSdl || !imguiGl) return "cannot start the UI renderer";
+        UpdateScreenSize();
+        return {};
+    }
+
+    void UpdateScreenSize() {
+        SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        pointScale = w > 0 ? static_cast<float>(drawableWidth) / static_cast<float>(w) : 1.0f;
+        Platform::Screen::SetSize(drawableWidth, drawableHeight);
+    }
+
+    void ToggleFullscreen() {
+        bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        UpdateScreenSize();
+    }
+
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    ImFont* font = nullptr;
+    int drawableWidth = 0, drawableHeight = 0;
+    float pointScale = 1.0f;  // drawable pixels per window point
+
+private:
+    bool sdl = false, imguiSdl = false, imguiGl = false;
+};
+
+// Feeds one SDL event to Input and the window state; false on quit.
+bool HandleEvent(const SDL_Event& e, Window& w, Platform::SceneList& scenes, bool& paused) {
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    auto pointer = [&](int x, int y) { return glm::vec2(x, y) * w.pointScale; };
+    auto pause = [&](bool now) {
+        if (paused == now) return;
+        paused = now;
+        if (now) Platform::Input::Reset();  // keys held while away would stick
+        scenes.NotifyApplicationPause(now);
+    };
+    switch (e.type) {
+        case SDL_QUIT: return false;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: return false;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED: pause(true); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED: pause(false); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: w.UpdateScreenSize(); break;
+                default: break;
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) w.ToggleFullscreen();
+            Platform::Input::KeyDown(e.key.keysym.scancode);
+            break;
+        case SDL_KEYUP: Platform::Input::KeyUp(e.key.keysym.scancode); break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) Platform::Input::PointerDown(pointer(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) Platform::Input::PointerUp(pointer(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION: Platform::Input::PointerMove(pointer(e.motion.x, e.motion.y)); break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            glm::vec2 p(e.tfinger.x * static_cast<float>(w.drawableWidth), e.tfinger.y * static_cast<float>(w.drawableHeight));
+            auto phase = e.type == SDL_FINGERDOWN   ? Platform::TouchPhase::Began
+                         : e.type == SDL_FINGERUP ? Platform::TouchPhase::Ended
+                                                  : Platform::TouchPhase::Moved;
+            Platform::Input::TouchEvent(static_cast<std::int64_t>(e.tfinger.fingerId), p, phase);
+            break;
+        }
+        default: break;
+    }
+    return true;
+}
+
+bool WriteScreenshot(const std::string& path, int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    stbi_flip_vertically_on_write(1);
+    if (stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3) == 0) {
+        Platform::Log::Error("window", "[{}] cannot write the screenshot (does the folder exist?)", path);
+        return false;
+    }
+    std::printf("window: wrote %s (%d x %d)\n", path.c_str(), width, height);
+    return true;
+}
+
+}  // namespace
+
+WindowResult RunWindow(const WindowOptions& options) {
+    Window w;
+    if (std::string reason = w.Open(options); !reason.empty()) return {std::nullopt, reason};
+
+    std::unique_ptr<Platform::GlBackend> backend;
+    try {
+        backend = std::make_unique<Platform::GlBackend>();
+    } catch (const std::runtime_error& error) {
+        Platform::Log::Error("window", "{}", error.what());
+        return {1, {}};
+    }
+    Platform::SceneRenderer sceneRenderer;
+    Platform::SceneList scenes(options.scenes);
+    try {
+        scenes.Load(0);
+    } catch (const Platform::AssetError& error) {
+        for (const auto& problem : error.Problems()) Platform::Log::Error("scenes", "{}", problem);
+        return {1, {}};
+    }
+
+    bool screenshot = !options.screenshot.empty();
+    bool running = true, paused = false, wroteShot = false;
+    int frame = 0;
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (running) {
+        // 1. Input of this frame.
+        Platform::Input::BeginFrame();
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (!HandleEvent(event, w, scenes, paused)) running = false;
+        if (!running) break;
+
+        // 2. Frame time: measured, clamped so a stall does not teleport
+        //    everything; fixed for screenshots so pictures repeat.
+        Uint64 now = SDL_GetPerformanceCounter();
+        float dt = static_cast<float>(now - last) / static_cast<float>(SDL_GetPerformanceFrequency());
+        last = now;
+        dt = screenshot ? ScreenshotFrameTime : std::clamp(dt, 0.0f, MaxFrameTime);
+        ++frame;
+        bool lastFrame = options.frames > 0 && frame >= options.frames;
+
+        // 3. The scene's frame, drawn at its render step.
+        auto render = [&] {
+            Platform::Scene* scene = scenes.Current();
+            if (!scene) return;
+            sceneRenderer.Render(*scene, *backend, w.drawableWidth, w.drawableHeight);
+            ImGui_ImplOpenGL3_NewFrame();
+            ImGui_ImplSDL2_NewFrame();
+            ImGui::NewFrame();
+            Platform::UIDrawer::Draw(*scene, *ImGui::GetForegroundDrawList(), *w.font);
+            ImGui::Render();
+            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            if (screenshot && lastFrame) wroteShot = WriteScreenshot(options.screenshot, w.drawableWidth, w.drawableHeight);
+        };
+        try {
+            scenes.Frame(dt, render);
+        } catch (const Platform::AssetError& error) {
+            for (const auto& problem : error.Problems()) Platform::Log::Error("scenes", "{}", problem);
+            return {1, {}};
+        }
+        SDL_GL_SwapWindow(w.window);
+        if (lastFrame) running = false;
+    }
+    scenes.NotifyApplicationQuit();
+    if (screenshot && !wroteShot) return {1, {}};
+    return {Platform::Log::ErrorCount() == 0 || !screenshot ? 0 : 1, {}};
+}
+
+}  // namespace Arena::App

@@ -1,0 +1,315 @@
+#include "platform/gl/GlBackend.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/render/PaintSurface.h"
+
+namespace Platform {
+namespace {
+
+constexpr const char* MeshVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+out vec3 vWorld;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(transpose(inverse(uModel))) * aNormal;
+    gl_Position = uViewProjection * world;
+})";
+
+// Toon-ish lighting that reads well on a phone: a strong key light, a sky /
+// ground ambient and a faint highlight, with saturation applied last.
+constexpr const char* MeshFragmentShader = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform vec4 uTopColor;
+uniform float uTopBlend;
+uniform float uSaturation;
+uniform vec3 uLightDirection;
+uniform vec3 uEye;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 toEye = normalize(uEye - vWorld);
+    if (dot(n, toEye) < 0.0) n = -n;
+    vec3 base = mix(uColor.rgb, uTopColor.rgb, uTopBlend * clamp(n.y, 0.0, 1.0));
+    float grey = dot(base, vec3(0.299, 0.587, 0.114));
+    base = clamp(mix(vec3(grey), base, uSaturation), 0.0, 1.0);
+    float diffuse = max(dot(n, uLightDirection), 0.0);
+    float sky = 0.5 + 0.5 * n.y;
+    vec3 lit = base * (0.38 + 0.22 * sky + 0.55 * diffuse);
+    float highlight = pow(max(dot(reflect(-uLightDirection, n), toEye), 0.0), 32.0) * 0.12;
+    fragColor = vec4(lit + vec3(highlight), uColor.a);
+})";
+
+constexpr const char* SpriteVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+})";
+
+constexpr const char* SpriteFragmentShader = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform int uMode;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    if (uMode == 0) {
+        vec4 paint = texture(uTexture, vUv);
+        fragColor = vec4(paint.rgb * 0.95, paint.a);
+    } else {
+        float r = length(vUv * 2.0 - 1.0);
+        if (uMode == 1) {
+            fragColor = vec4(0.0, 0.0, 0.0, 0.38 * (1.0 - smoothstep(0.25, 1.0, r)));
+        } else {
+            float a = vColor.a * (1.0 - smoothstep(0.75, 1.0, r));
+            if (a < 0.01) discard;
+            fragColor = vec4(vColor.rgb * (1.05 - 0.25 * r), a);
+        }
+    }
+})";
+
+unsigned Compile(GLenum kind, const char* source) {
+    unsigned shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        glDeleteShader(shader);
+        throw std::runtime_error(std::string("gl: a shader did not compile: ") + log);
+    }
+    return shader;
+}
+
+unsigned Link(const char* vertex, const char* fragment) {
+    unsigned vs = Compile(GL_VERTEX_SHADER, vertex), fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    unsigned program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        glDeleteProgram(program);
+        throw std::runtime_error(std::string("gl: a shader program did not link: ") + log);
+    }
+    return program;
+}
+
+GLint Uniform(unsigned program, const char* name) { return glGetUniformLocation(program, name); }
+
+}  // namespace
+
+GlBackend::GlBackend() {
+    meshProgram = Link(MeshVertexShader, MeshFragmentShader);
+    spriteProgram = Link(SpriteVertexShader, SpriteFragmentShader);
+    for (int i = 0; i < PrimitiveMeshCount; ++i) {
+        MeshData data = BuildPrimitiveMesh(static_cast<PrimitiveMesh>(i));
+        MeshBuffers& m = meshes[i];
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &m.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        m.indexCount = static_cast<int>(data.indices.size());
+    }
+    glGenVertexArrays(1, &spriteVao);
+    glBindVertexArray(spriteVao);
+    glGenBuffers(1, &spriteVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+    glBindVertexArray(0);
+}
+
+GlBackend::~GlBackend() {
+    for (auto& [surface, paint] : paintTextures) glDeleteTextures(1, &paint.texture);
+    for (MeshBuffers& m : meshes) {
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+    glDeleteBuffers(1, &spriteVbo);
+    glDeleteVertexArrays(1, &spriteVao);
+    glDeleteProgram(meshProgram);
+    glDeleteProgram(spriteProgram);
+}
+
+void GlBackend::BeginFrame(const FrameView& v) {
+    view = v;
+    glViewport(0, 0, v.width, v.height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Primitive windings are not relied on: both sides are drawn and lit.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    glm::mat4 viewProjection = v.projection * v.view;
+    glUseProgram(meshProgram);
+    glUniformMatrix4fv(Uniform(meshProgram, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glm::vec3 light = glm::normalize(glm::vec3(-0.4f, 1.0f, -0.55f));
+    glUniform3fv(Uniform(meshProgram, "uLightDirection"), 1, glm::value_ptr(light));
+    glUniform3fv(Uniform(meshProgram, "uEye"), 1, glm::value_ptr(v.eye));
+    glUseProgram(spriteProgram);
+    glUniformMatrix4fv(Uniform(spriteProgram, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform1i(Uniform(spriteProgram, "uTexture"), 0);
+}
+
+void GlBackend::DrawMesh(const MeshDraw& d) {
+    glUseProgram(meshProgram);
+    glDepthMask(d.color.a < 0.999f ? GL_FALSE : GL_TRUE);
+    glUniformMatrix4fv(Uniform(meshProgram, "uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
+    glUniform4fv(Uniform(meshProgram, "uColor"), 1, glm::value_ptr(d.color));
+    glUniform4fv(Uniform(meshProgram, "uTopColor"), 1, glm::value_ptr(d.topColor));
+    glUniform1f(Uniform(meshProgram, "uTopBlend"), d.topBlend);
+    glUniform1f(Uniform(meshProgram, "uSaturation"), d.saturation);
+    const MeshBuffers& m = meshes[static_cast<int>(d.mesh)];
+    glBindVertexArray(m.vao);
+    glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+    glDepthMask(GL_TRUE);
+}
+
+unsigned GlBackend::PaintTextureOf(PaintSurface& surface) {
+    PaintTexture& paint = paintTextures[&surface];
+    bool fresh = paint.texture == 0 || paint.owner.lock() != surface.Token() || paint.size != surface.CanvasSize();
+    if (fresh) {
+        // A new surface, or a new one at the address of a destroyed one.
+        if (paint.texture == 0) glGenTextures(1, &paint.texture);
+        paint.owner = surface.Token();
+        paint.size = surface.CanvasSize();
+        glBindTexture(GL_TEXTURE_2D, paint.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, paint.size, paint.size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     surface.Canvas().data());
+        glm::ivec2 lo, hi;
+        surface.TakeDirtyRect(lo, hi);
+        return paint.texture;
+    }
+    glBindTexture(GL_TEXTURE_2D, paint.texture);
+    glm::ivec2 lo, hi;
+    if (surface.TakeDirtyRect(lo, hi)) {
+        // Only the changed rows and columns go up, so a splat costs its own size.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, paint.size);
+        const std::uint8_t* first = surface.Canvas().data() + (static_cast<std::size_t>(lo.y) * paint.size + lo.x) * 4;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, lo.x, lo.y, hi.x - lo.x, hi.y - lo.y, GL_RGBA, GL_UNSIGNED_BYTE, first);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
+    return paint.texture;
+}
+
+void GlBackend::DrawPaint(PaintSurface& surface, const glm::mat4& face) {
+    unsigned texture = PaintTextureOf(surface);
+    auto corner = [&](float x, float z) { return glm::vec3(face * glm::vec4(x, 0.0f, z, 1.0f)); };
+    glm::vec4 white(1.0f);
+    spriteScratch = {{corner(-0.5f, -0.5f), {0, 0}, white}, {corner(0.5f, -0.5f), {1, 0}, white},
+                     {corner(0.5f, 0.5f), {1, 1}, white},   {corner(-0.5f, -0.5f), {0, 0}, white},
+                     {corner(0.5f, 0.5f), {1, 1}, white},   {corner(-0.5f, 0.5f), {0, 1}, white}};
+    DrawSprites(spriteScratch, SpriteTexture, texture);
+}
+
+void GlBackend::DrawBlobShadow(const glm::vec3& c, float r) {
+    glm::vec4 black(0.0f, 0.0f, 0.0f, 1.0f);
+    spriteScratch = {{c + glm::vec3(-r, 0, -r), {0, 0}, black}, {c + glm::vec3(r, 0, -r), {1, 0}, black},
+                     {c + glm::vec3(r, 0, r), {1, 1}, black},   {c + glm::vec3(-r, 0, -r), {0, 0}, black},
+                     {c + glm::vec3(r, 0, r), {1, 1}, black},   {c + glm::vec3(-r, 0, r), {0, 1}, black}};
+    DrawSprites(spriteScratch, SpriteShadow, 0);
+}
+
+void GlBackend::DrawBillboards(const std::vector<Billboard>& billboards) {
+    // The camera's right and up axes are the first two rows of the view
+    // rotation; quads spanned by them always face the camera.
+    glm::vec3 right(view.view[0][0], view.view[1][0], view.view[2][0]);
+    glm::vec3 up(view.view[0][1], view.view[1][1], view.view[2][1]);
+    spriteScratch.clear();
+    spriteScratch.reserve(billboards.size() * 6);
+    for (const Billboard& b : billboards) {
+        glm::vec3 rx = right * (b.size * 0.5f), uy = up * (b.size * 0.5f);
+        SpriteVertex v0{b.position - rx - uy, {0, 0}, b.color}, v1{b.position + rx - uy, {1, 0}, b.color},
+            v2{b.position + rx + uy, {1, 1}, b.color}, v3{b.position - rx + uy, {0, 1}, b.color};
+        spriteScratch.insert(spriteScratch.end(), {v0, v1, v2, v0, v2, v3});
+    }
+    DrawSprites(spriteScratch, SpriteParticle, 0);
+}
+
+void GlBackend::DrawSprites(const std::vector<SpriteVertex>& vertices, SpriteMode mode, unsigned texture) {
+    if (vertices.empty()) return;
+    glUseProgram(spriteProgram);
+    glUniform1i(Uniform(spriteProgram, "uMode"), mode);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(spriteVao);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(SpriteVertex)), vertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    glDepthMask(GL_TRUE);
+}
+
+void GlBackend::EndFrame() {
+    for (auto it = paintTextures.begin(); it != paintTextures.end();) {
+        auto owner = it->second.owner.lock();
+        if (!owner || !owner->alive) {
+            glDeleteTextures(1, &it->second.texture);
+            it = paintTextures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+}  // namespace Platform

@@ -1,0 +1,61 @@
+#pragma once
+// The OpenGL 3.3 core backend of the renderer: primitive meshes lit by one
+// directional light plus sky/ground ambient, paint canvases as textures over
+// their surfaces, blob shadows and particle billboards.
+//
+// Needs a current OpenGL 3.3 context for its whole life (the window host
+// creates it first and destroys the backend before the context). Throws
+// std::runtime_error when a shader does not compile.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/render/RenderBackend.h"
+
+namespace Platform {
+
+class GlBackend final : public RenderBackend {
+public:
+    GlBackend();
+    ~GlBackend() override;
+    GlBackend(const GlBackend&) = delete;
+    GlBackend& operator=(const GlBackend&) = delete;
+
+    void BeginFrame(const FrameView& view) override;
+    void DrawMesh(const MeshDraw& draw) override;
+    void DrawPaint(PaintSurface& surface, const glm::mat4& face) override;
+    void DrawBlobShadow(const glm::vec3& centre, float radius) override;
+    void DrawBillboards(const std::vector<Billboard>& billboards) override;
+    void EndFrame() override;
+
+private:
+    struct SpriteVertex {
+        glm::vec3 position;
+        glm::vec2 uv;
+        glm::vec4 color;
+    };
+    struct MeshBuffers {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int indexCount = 0;
+    };
+    struct PaintTexture {
+        std::weak_ptr<LifeToken> owner;  // the surface; a dead one frees its texture
+        unsigned texture = 0;
+        int size = 0;
+    };
+    enum SpriteMode { SpriteTexture = 0, SpriteShadow = 1, SpriteParticle = 2 };
+
+    void DrawSprites(const std::vector<SpriteVertex>& vertices, SpriteMode mode, unsigned texture);
+    unsigned PaintTextureOf(PaintSurface& surface);
+
+    FrameView view;
+    unsigned meshProgram = 0, spriteProgram = 0;
+    MeshBuffers meshes[PrimitiveMeshCount];
+    unsigned spriteVao = 0, spriteVbo = 0;
+    std::vector<SpriteVertex> spriteScratch;
+    std::unordered_map<const PaintSurface*, PaintTexture> paintTextures;
+};
+
+}  // namespace Platform

@@ -1,0 +1,112 @@
+#pragma once
+// Surfaces that keep paint: a ball bursting on the floor leaves a splat of
+// its colour that stays for the whole match.
+//
+// A PaintSurface covers a rectangle on its object's local XZ plane (the top
+// of a floor). Each splat is painted at once into the surface's paint canvas
+// (an RGBA image the renderer shows over the surface), so painted territory
+// never fades however many splats land; the list of recent splats is kept
+// too, bounded (oldest dropped past MaxSplats), for effects and tests.
+//
+// Paint::Splat(scene, position, radius, colour) finds the surface under a
+// point; a ParticlePainter turns the particles of an effect that land on a
+// surface into splats.
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/render/ParticleEffect.h"
+#include "platform/scene/Component.h"
+
+namespace Platform {
+
+struct PaintSplat {
+    glm::vec2 uv{0.0f};    // centre on the surface, 0..1 from its -X,-Z corner
+    glm::vec3 position{0.0f};  // centre in world space when it landed
+    float radius = 0.5f;   // metres
+    Color color{1.0f};
+};
+
+class PaintSurface : public Component {
+public:
+    static constexpr std::size_t MaxSplats = 2048;
+
+    // Footprint on the local XZ plane, metres, centred on the object (10 x 10
+    // matches the "plane" mesh).
+    glm::vec2 size{10.0f, 10.0f};
+    // Height of the painted face above the object's origin, local metres
+    // (0.5 for the top of a unit box).
+    float surfaceHeight = 0.0f;
+    // Paint canvas resolution, pixels per side.
+    std::int32_t resolution = 512;
+
+    void VisitFields(FieldVisitor& v) override {
+        v.Field("size", size);
+        v.Field("surfaceHeight", surfaceHeight);
+        v.Field("resolution", resolution);
+    }
+
+    // Whether the world point lies over the footprint, within `tolerance`
+    // metres above or below the painted face.
+    bool Covers(const glm::vec3& world, float tolerance) const;
+    // World height of the painted face under a point.
+    float SurfaceHeightAt(const glm::vec3& world) const;
+
+    // Paints a disc of `radius` metres centred on the world point.
+    void AddSplat(const glm::vec3& world, float radius, const Color& color);
+    const std::deque<PaintSplat>& Splats() const { return splats; }
+    // Splats received since creation (those dropped from the list included).
+    std::uint64_t SplatCount() const { return splatCount; }
+    // Removes all paint.
+    void ClearPaint();
+
+    // --- The paint canvas (RGBA8, row 0 at local -Z) ---
+    int CanvasSize() const { return canvasSize; }
+    const std::vector<std::uint8_t>& Canvas() const { return canvas; }
+    // The paint colour at a world point (alpha 0 where unpainted).
+    Color PaintAt(const glm::vec3& world) const;
+    // Bumped whenever the canvas changes; the dirty rectangle (pixels,
+    // inclusive min, exclusive max) covers every change since the last
+    // TakeDirtyRect.
+    std::uint64_t Revision() const { return revision; }
+    bool TakeDirtyRect(glm::ivec2& min, glm::ivec2& max);
+
+private:
+    glm::vec2 ToUv(const glm::vec3& world) const;
+    void EnsureCanvas();
+    void PaintDisc(const PaintSplat& splat);
+
+    std::deque<PaintSplat> splats;
+    std::uint64_t splatCount = 0;
+    std::vector<std::uint8_t> canvas;
+    int canvasSize = 0;
+    std::uint64_t revision = 0;
+    glm::ivec2 dirtyMin{0}, dirtyMax{0};
+    bool dirty = false;
+};
+
+namespace Paint {
+// Paints on the first active surface under `position` (within `radius`
+// above or below its face); returns false when there is none.
+bool Splat(Scene& scene, const glm::vec3& position, float radius, const Color& color);
+}  // namespace Paint
+
+// Beside a ParticleEffect: each particle that comes down onto a paint surface
+// leaves a splat of the paint colour and is absorbed.
+class ParticlePainter : public Component {
+public:
+    // Runs after the effects have moved their particles.
+    static constexpr int ExecutionOrder = 100;
+
+    Color paintColor{1.0f};
+    // Splat radius as a multiple of the particle's size.
+    float splatScale = 2.5f;
+
+    void VisitFields(FieldVisitor& v) override {
+        v.Field("paintColor", paintColor);
+        v.Field("splatScale", splatScale);
+    }
+    void Update() override;
+};
+
+}  // namespace Platform

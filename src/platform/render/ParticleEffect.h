@@ -1,0 +1,93 @@
+#pragma once
+// A particle effect: bursts and streams of small coloured particles
+// simulated in world space (the renderer draws them as soft billboards).
+//
+// Simulation is deterministic: random numbers come from a small generator
+// local to the effect, seeded from `seed` and the effect's position when it
+// starts to play. Effects are visual only, so they never draw from the
+// game's random stream: a seeded match replays the same whether or not
+// particles were simulated.
+#include <cstdint>
+#include <vector>
+
+#include "platform/scene/Component.h"
+
+namespace Platform {
+
+struct Particle {
+    glm::vec3 position{0.0f};  // world, metres
+    glm::vec3 velocity{0.0f};  // metres per second
+    float size = 0.1f;         // diameter, metres
+    Color color{1.0f};
+    float age = 0.0f;          // seconds since birth
+    float lifetime = 1.0f;     // seconds it lives
+};
+
+class ParticleEffect : public Component {
+public:
+    // --- Authored emission values ---
+    // Seconds the effect emits for (one cycle when looping).
+    float duration = 1.0f;
+    bool looping = false;
+    // Plays as soon as the object is enabled.
+    bool playOnAwake = true;
+    // Particles emitted at once when play starts (and at each loop).
+    std::int32_t burstCount = 20;
+    // Particles per second while emitting.
+    float rateOverTime = 0.0f;
+    // Seconds a particle lives.
+    float startLifetime = 0.8f;
+    // Metres per second, outward from the emitter's centre.
+    float startSpeed = 3.0f;
+    // Particle diameter, metres.
+    float startSize = 0.2f;
+    // Downward acceleration, metres per second squared (9.81 falls like a stone).
+    float gravity = 9.81f;
+    // Radius of the sphere particles are born in, metres.
+    float shapeRadius = 0.1f;
+    // Live particles are capped here; emission past the cap is dropped.
+    std::int32_t maxParticles = 256;
+    // Removes the effect's object once it has finished playing.
+    bool destroyOnFinish = false;
+    std::int32_t seed = 1;
+
+    // Colour of new particles.
+    Color GetStartColor() const { return startColor; }
+    void SetStartColor(const Color& color) { startColor = color; }
+
+    // Starts (or restarts) emission; existing particles live on.
+    void Play();
+    // Stops emitting; live particles finish their lives.
+    void Stop();
+    // Stops and removes every live particle at once.
+    void Clear();
+    // Emitting, or particles still alive.
+    bool IsPlaying() const { return emitting || !particles.empty(); }
+    bool IsEmitting() const { return emitting; }
+
+    const std::vector<Particle>& Particles() const { return particles; }
+    // Mutable access for painters and effects that consume particles.
+    std::vector<Particle>& MutableParticles() { return particles; }
+
+    // Advances the simulation by `deltaTime` seconds (Update calls it with
+    // the frame time; tests may call it directly).
+    void Simulate(float deltaTime);
+
+    void VisitFields(FieldVisitor& v) override;
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    void Emit(int count);
+    float Random01();
+
+    Color startColor{1.0f};
+    std::vector<Particle> particles;
+    bool emitting = false;
+    bool played = false;
+    float elapsed = 0.0f;
+    float emitDebt = 0.0f;
+    std::uint64_t rngState = 1;
+};
+
+}  // namespace Platform

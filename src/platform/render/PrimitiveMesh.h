@@ -1,0 +1,45 @@
+#pragma once
+// The primitive shapes everything in the game is built from, and their
+// triangle meshes. Sizes are those of the unit shape, scaled by the
+// transform:
+//   box       1 x 1 x 1, centred
+//   sphere    diameter 1, centred
+//   capsule   height 2, diameter 1, along Y, centred
+//   cylinder  height 2, diameter 1, along Y, centred
+//   plane     10 x 10 on XZ, facing +Y (a floor)
+//   quad      1 x 1 on XY, facing -Z (towards a camera looking along +Z)
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace Platform {
+
+enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Plane, Quad };
+
+inline constexpr int PrimitiveMeshCount = 6;
+
+// "box", "sphere", "capsule", "cylinder", "plane", "quad"; nullopt otherwise.
+std::optional<PrimitiveMesh> ParsePrimitiveMesh(std::string_view name);
+std::string_view PrimitiveMeshName(PrimitiveMesh mesh);
+
+struct MeshVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+};
+
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint32_t> indices;  // triangles, clockwise seen from outside (left-handed)
+};
+
+// The triangles of a primitive, built on demand (the GL backend uploads
+// each once).
+MeshData BuildPrimitiveMesh(PrimitiveMesh mesh);
+
+// Half extents of the unit shape's bounding box, for culling and sorting.
+glm::vec3 PrimitiveHalfExtents(PrimitiveMesh mesh);
+
+}  // namespace Platform

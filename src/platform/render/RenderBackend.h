@@ -1,0 +1,101 @@
+#pragma once
+// The commands a frame is drawn with. The scene renderer (and any render
+// pass) decides what to draw and in which order, and issues it here; the
+// OpenGL backend executes the commands, a RecordingBackend keeps them for
+// tests. Coordinates are world space, left-handed, +Z forward.
+#include <glm/glm.hpp>
+
+#include <vector>
+
+#include "platform/assets/FieldVisitor.h"
+#include "platform/render/PrimitiveMesh.h"
+
+namespace Platform {
+
+class PaintSurface;
+
+struct FrameView {
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    glm::vec3 eye{0.0f};
+    int width = 720;   // drawable pixels
+    int height = 1280;
+    Color clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+struct MeshDraw {
+    PrimitiveMesh mesh = PrimitiveMesh::Box;
+    glm::mat4 model{1.0f};
+    Color color{1.0f};        // base colour, tint applied; alpha < 1 blends
+    Color topColor{1.0f};     // colour of upward faces where topBlend > 0
+    float topBlend = 0.0f;    // 0: no top colour, 1: upward faces fully topColor
+    float saturation = 1.0f;  // 0 grey, 1 as is, above 1 more vivid
+};
+
+struct Billboard {
+    glm::vec3 position{0.0f};
+    float size = 0.1f;  // diameter, metres
+    Color color{1.0f};
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual void BeginFrame(const FrameView& view) = 0;
+    // Opaque meshes come first, then paint, shadows, transparent meshes
+    // (back to front) and billboards (back to front).
+    virtual void DrawMesh(const MeshDraw& draw) = 0;
+    // The paint canvas of a surface over its face; `face` maps the unit
+    // square (x, z in -0.5..0.5) onto the painted face.
+    virtual void DrawPaint(PaintSurface& surface, const glm::mat4& face) = 0;
+    // A soft dark disc on the ground, `radius` metres.
+    virtual void DrawBlobShadow(const glm::vec3& centre, float radius) = 0;
+    virtual void DrawBillboards(const std::vector<Billboard>& billboards) = 0;
+    virtual void EndFrame() = 0;
+};
+
+// Keeps every command, for tests of what a frame draws.
+class RecordingBackend final : public RenderBackend {
+public:
+    enum class Kind { Mesh, Paint, Shadow, Billboards };
+    struct Command {
+        Kind kind = Kind::Mesh;
+        MeshDraw mesh;
+        PaintSurface* surface = nullptr;
+        glm::vec3 centre{0.0f};
+        float radius = 0.0f;
+        std::vector<Billboard> billboards;
+    };
+
+    FrameView view;
+    std::vector<Command> commands;
+    int frames = 0;
+
+    void BeginFrame(const FrameView& v) override {
+        view = v;
+        commands.clear();
+    }
+    void DrawMesh(const MeshDraw& draw) override { Add(Kind::Mesh).mesh = draw; }
+    void DrawPaint(PaintSurface& surface, const glm::mat4&) override { Add(Kind::Paint).surface = &surface; }
+    void DrawBlobShadow(const glm::vec3& centre, float radius) override {
+        Command& c = Add(Kind::Shadow);
+        c.centre = centre;
+        c.radius = radius;
+    }
+    void DrawBillboards(const std::vector<Billboard>& b) override { Add(Kind::Billboards).billboards = b; }
+    void EndFrame() override { ++frames; }
+
+    Command& Add(Kind kind) {
+        commands.emplace_back();
+        commands.back().kind = kind;
+        return commands.back();
+    }
+    std::vector<MeshDraw> Meshes() const {
+        std::vector<MeshDraw> out;
+        for (const auto& c : commands)
+            if (c.kind == Kind::Mesh) out.push_back(c.mesh);
+        return out;
+    }
+};
+
+}  // namespace Platform

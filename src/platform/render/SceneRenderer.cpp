@@ -1,0 +1,159 @@
+#include "platform/render/SceneRenderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/PaintSurface.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Scene.h"
+
+namespace Platform {
+namespace {
+
+// Paint sits a hair above its face and shadows above the paint, so neither
+// fights the floor for depth.
+constexpr float PaintLift = 0.01f;
+constexpr float ShadowLift = 0.02f;
+
+float ViewDepth(const FrameView& view, const glm::vec3& world) { return (view.view * glm::vec4(world, 1.0f)).z; }
+
+}  // namespace
+
+Camera* SceneRenderer::FindActiveCamera(const Scene& scene) {
+    for (Camera* camera : scene.FindAll<Camera>())
+        if (camera->IsActiveAndEnabled()) return camera;
+    return nullptr;
+}
+
+FrameView SceneRenderer::ViewOf(const Camera& camera, int width, int height) {
+    FrameView view;
+    view.width = width;
+    view.height = height;
+    const Transform& t = camera.GetTransform();
+    view.eye = t.Position();
+    view.view = glm::lookAtLH(view.eye, view.eye + t.Forward(), t.Up());
+    float aspect = static_cast<float>(std::max(width, 1)) / static_cast<float>(std::max(height, 1));
+    if (camera.orthographic) {
+        float h = camera.orthographicSize, w = h * aspect;
+        view.projection = glm::orthoLH_NO(-w, w, -h, h, camera.nearClipPlane, camera.farClipPlane);
+    } else {
+        view.projection = glm::perspectiveLH_NO(glm::radians(camera.fieldOfView), aspect, camera.nearClipPlane,
+                                                camera.farClipPlane);
+    }
+    view.clearColor = camera.backgroundColor;
+    return view;
+}
+
+MeshDraw SceneRenderer::ShadeOf(const Material& material) {
+    MeshDraw draw;
+    draw.color = material.GetColor(Material::MainColor) * material.GetColor(Material::Tint);
+    if (material.HasColor(Material::TopColor)) {
+        draw.topColor = material.GetColor(Material::TopColor);
+        draw.topBlend = 0.6f;
+    }
+    draw.saturation = material.GetFloat(Material::Saturation, 1.0f);
+    return draw;
+}
+
+void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int height) {
+    Camera* camera = FindActiveCamera(scene);
+    FrameView view;
+    if (camera) {
+        view = ViewOf(*camera, width, height);
+    } else {
+        view.width = width;
+        view.height = height;
+        view.clearColor = {0.12f, 0.12f, 0.14f, 1.0f};
+        if (warnedScene != &scene) {
+            Log::Warning("render", "[{}] no enabled Camera in the scene; nothing 3D is drawn", scene.Name());
+            warnedScene = &scene;
+        }
+    }
+    backend.BeginFrame(view);
+    if (!camera) {
+        backend.EndFrame();
+        return;
+    }
+    transparent.clear();
+    billboards.clear();
+    auto submit = [&](MeshDraw draw, PrimitiveMesh mesh, const glm::mat4& model) {
+        draw.mesh = mesh;
+        draw.model = model;
+        if (draw.color.a < 0.999f)
+            transparent.push_back({ViewDepth(view, glm::vec3(model[3])), draw});
+        else
+            backend.DrawMesh(draw);
+    };
+
+    // 1. Opaque meshes (transparent ones are kept for later).
+    for (MeshRenderer* r : scene.FindAll<MeshRenderer>()) {
+        if (!r->IsActiveAndEnabled()) continue;
+        if (auto mesh = r->Mesh()) submit(ShadeOf(r->GetMaterial()), *mesh, r->GetTransform().LocalToWorld());
+    }
+    auto skinned = scene.FindAll<SkinnedMeshRenderer>();
+    for (SkinnedMeshRenderer* r : skinned) {
+        if (!r->IsActiveAndEnabled()) continue;
+        MeshDraw shade = ShadeOf(r->GetMaterial());
+        for (std::size_t i = 0; i < r->parts.size(); ++i)
+            if (auto mesh = r->PartMesh(i)) submit(shade, *mesh, r->PartMatrix(i));
+    }
+
+    // 2. Paint on its surfaces.
+    auto surfaces = scene.FindAll<PaintSurface>();
+    for (PaintSurface* s : surfaces) {
+        if (!s->IsActiveAndEnabled() || s->Canvas().empty()) continue;
+        glm::mat4 face = s->GetTransform().LocalToWorld() *
+                         glm::translate(glm::mat4(1.0f), {0.0f, s->surfaceHeight + PaintLift, 0.0f}) *
+                         glm::scale(glm::mat4(1.0f), {s->size.x, 1.0f, s->size.y});
+        backend.DrawPaint(*s, face);
+    }
+
+    // 3. A blob shadow under each character: centred under its parts, on the
+    //    paint surface below it when there is one, else at its root's height.
+    for (SkinnedMeshRenderer* r : skinned) {
+        if (!r->IsActiveAndEnabled() || r->shadowRadius <= 0.0f) continue;
+        glm::vec3 centre = r->GetTransform().Position();
+        if (!r->parts.empty()) {
+            glm::vec3 sum(0.0f);
+            for (std::size_t i = 0; i < r->parts.size(); ++i) sum += glm::vec3(r->PartMatrix(i)[3]);
+            glm::vec3 mean = sum / static_cast<float>(r->parts.size());
+            centre = {mean.x, centre.y, mean.z};
+        }
+        for (PaintSurface* s : surfaces) {
+            if (s->IsActiveAndEnabled() && s->Covers(centre, 3.0f)) {
+                centre.y = s->SurfaceHeightAt(centre);
+                break;
+            }
+        }
+        backend.DrawBlobShadow(centre + glm::vec3(0.0f, ShadowLift, 0.0f), r->shadowRadius);
+    }
+
+    // 4. Transparent meshes, far to near.
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
+    for (const Sorted& s : transparent) backend.DrawMesh(s.draw);
+
+    // 5. Particles, far to near, fading out over their last third of life.
+    for (ParticleEffect* effect : scene.FindAll<ParticleEffect>()) {
+        if (!effect->IsActiveAndEnabled()) continue;
+        for (const Particle& p : effect->Particles()) {
+            Color c = p.color;
+            float remaining = 1.0f - p.age / std::max(p.lifetime, 1e-3f);
+            c.a *= std::clamp(remaining * 3.0f, 0.0f, 1.0f);
+            billboards.push_back({p.position, p.size, c});
+        }
+    }
+    if (!billboards.empty()) {
+        std::stable_sort(billboards.begin(), billboards.end(), [&](const Billboard& a, const Billboard& b) {
+            return ViewDepth(view, a.position) > ViewDepth(view, b.position);
+        });
+        backend.DrawBillboards(billboards);
+    }
+    backend.EndFrame();
+}
+
+}  // namespace Platform

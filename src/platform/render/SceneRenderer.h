@@ -1,0 +1,45 @@
+#pragma once
+// Turns a scene into render commands for one frame: the active camera's
+// view, every visible renderer with its material's colours, paint surfaces,
+// blob shadows under characters, and particles as billboards, in an order
+// that blends correctly (opaque, then paint and shadows, then transparent
+// meshes and particles back to front).
+#include <vector>
+
+#include "platform/render/RenderBackend.h"
+
+namespace Platform {
+
+class Camera;
+class Material;
+class Scene;
+
+class SceneRenderer {
+public:
+    // The camera a frame is seen through: the first enabled Camera on an
+    // active object, in enumeration order; nullptr when there is none.
+    static Camera* FindActiveCamera(const Scene& scene);
+
+    // View and projection of `camera` for a drawable of width x height
+    // pixels (perspective from fieldOfView and the aspect, left-handed).
+    static FrameView ViewOf(const Camera& camera, int width, int height);
+
+    // The shading values of a material for a mesh: colour times "_Tint",
+    // "_TopColor" on upward faces, "_Saturation".
+    static MeshDraw ShadeOf(const Material& material);
+
+    // Issues the frame to `backend`. Without a camera the frame is cleared
+    // to dark grey (and a warning is logged once per scene).
+    void Render(Scene& scene, RenderBackend& backend, int width, int height);
+
+private:
+    struct Sorted {
+        float depth;
+        MeshDraw draw;
+    };
+    std::vector<Sorted> transparent;
+    std::vector<Billboard> billboards;
+    const Scene* warnedScene = nullptr;
+};
+
+}  // namespace Platform

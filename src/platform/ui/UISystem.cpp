@@ -1,0 +1,98 @@
+#include "platform/ui/UISystem.h"
+
+#include <algorithm>
+
+#include "platform/input/Input.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Joystick.h"
+
+namespace Platform {
+namespace {
+
+void Walk(SceneObject& object, Canvas* canvas, std::vector<UISystem::Element>& out) {
+    if (!object.ActiveInHierarchy()) return;
+    if (Canvas* own = object.GetComponent<Canvas>(); own && own != canvas) return;  // nested canvas: its own pass
+    if (object.GetComponent<RectTransform>() || object.GetComponent<Canvas>()) out.push_back({&object, canvas});
+    for (auto& child : object.Children()) Walk(*child, canvas, out);
+}
+
+glm::vec2 KeyboardDirection() {
+    auto held = [](SDL_Scancode a, SDL_Scancode b) { return Input::GetKey(a) || Input::GetKey(b); };
+    glm::vec2 d(0.0f);
+    if (held(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT)) d.x += 1.0f;
+    if (held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT)) d.x -= 1.0f;
+    if (held(SDL_SCANCODE_W, SDL_SCANCODE_UP)) d.y += 1.0f;
+    if (held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN)) d.y -= 1.0f;
+    return d;
+}
+
+}  // namespace
+
+std::vector<UISystem::Element> UISystem::DrawOrder() const {
+    std::vector<Canvas*> canvases;
+    for (Canvas* c : scene.FindAll<Canvas>())
+        if (c->IsActiveAndEnabled()) canvases.push_back(c);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::vector<Element> order;
+    for (Canvas* c : canvases) Walk(c->GetSceneObject(), c, order);
+    return order;
+}
+
+SceneObject* UISystem::HitTest(glm::vec2 screenPosition) const {
+    auto order = DrawOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        SceneObject& object = *it->object;
+        auto* button = object.GetComponent<Button>();
+        auto* joystick = object.GetComponent<Joystick>();
+        bool takesPointer = (button && button->CanReceiveInput()) || (joystick && joystick->IsActiveAndEnabled());
+        if (!takesPointer) continue;
+        auto* rect = object.GetComponent<RectTransform>();
+        if (rect && rect->ScreenRect().Contains(screenPosition)) return &object;
+    }
+    return nullptr;
+}
+
+void UISystem::ProcessFrame() {
+    if (processedFrame == scene.GetTime().frameCount) return;
+    processedFrame = scene.GetTime().frameCount;
+
+    // A tap shorter than a frame brings both flags at once: down, then up.
+    if (Input::PointerPressed()) PointerDown(Input::PointerPosition());
+    if (Joystick* joystick = draggedJoystick.Get()) {
+        Canvas* canvas = joystick->GetSceneObject().GetComponentInParent<Canvas>();
+        joystick->Drag(Input::PointerPosition() / (canvas ? canvas->ScaleFactor() : 1.0f));
+    }
+    if (Input::PointerReleased()) PointerUp(Input::PointerPosition());
+
+    glm::vec2 keys = KeyboardDirection();
+    for (Joystick* joystick : scene.FindAll<Joystick>())
+        if (joystick->IsActiveAndEnabled()) joystick->SetKeyboardDirection(keys);
+}
+
+void UISystem::PointerDown(glm::vec2 screenPosition) {
+    SceneObject* target = HitTest(screenPosition);
+    if (!target) return;
+    if (auto* button = target->GetComponent<Button>(); button && button->CanReceiveInput()) {
+        button->held = true;
+        pressedButton = button;
+    } else if (auto* joystick = target->GetComponent<Joystick>()) {
+        Canvas* canvas = target->GetComponentInParent<Canvas>();
+        joystick->BeginDrag(screenPosition / (canvas ? canvas->ScaleFactor() : 1.0f));
+        draggedJoystick = joystick;
+    }
+}
+
+void UISystem::PointerUp(glm::vec2 screenPosition) {
+    if (Joystick* joystick = draggedJoystick.Get()) joystick->EndDrag();
+    draggedJoystick.Reset();
+    Button* button = pressedButton.Get();
+    pressedButton.Reset();
+    if (!button) return;
+    button->held = false;
+    if (HitTest(screenPosition) == &button->GetSceneObject()) button->Press();
+}
+
+}  // namespace Platform

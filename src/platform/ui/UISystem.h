@@ -1,0 +1,55 @@
+#pragma once
+// Routes the pointer to the widgets of a scene's canvases, once per frame
+// (the canvases ask for it before any game Update).
+//
+// Hit-testing walks the UI in reverse draw order (the last drawn is on top):
+// canvases by sortingOrder, each depth-first, parent before children. Only
+// active objects with enabled, interactable buttons and joysticks receive
+// the pointer; the first whose rectangle holds the point takes it.
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/scene/SceneService.h"
+
+namespace Platform {
+
+class Button;
+class Canvas;
+class Joystick;
+class Scene;
+class SceneObject;
+
+class UISystem : public SceneService {
+public:
+    explicit UISystem(Scene& scene) : scene(scene) {}
+
+    // Reads Input and drives buttons and joysticks; runs once per frame
+    // however many canvases ask.
+    void ProcessFrame();
+
+    // The topmost widget (object with a button or joystick able to take the
+    // pointer) under a screen point, or nullptr.
+    SceneObject* HitTest(glm::vec2 screenPosition) const;
+
+    // Every active UI object (with a RectTransform or a Canvas) in draw
+    // order, with the canvas it belongs to.
+    struct Element {
+        SceneObject* object;
+        Canvas* canvas;
+    };
+    std::vector<Element> DrawOrder() const;
+
+private:
+    void PointerDown(glm::vec2 screenPosition);
+    void PointerUp(glm::vec2 screenPosition);
+
+    Scene& scene;
+    std::int64_t processedFrame = -1;
+    Ref<Button> pressedButton;
+    Ref<Joystick> draggedJoystick;
+};
+
+}  // namespace Platform

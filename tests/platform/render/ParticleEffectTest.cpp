@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "platform/render/ParticleEffect.h"
+#include "platform/scene/Scene.h"
+
+using namespace Platform;
+
+namespace {
+ParticleEffect& MakeEffect(Scene& scene, glm::vec3 at = glm::vec3(0.0f)) {
+    SceneObject& o = scene.CreateObject("Splash");
+    o.GetTransform().SetPosition(at);
+    auto& e = o.AddComponent<ParticleEffect>();
+    return e;
+}
+}  // namespace
+
+TEST(ParticleEffectTest, PlayOnAwakeBurstsThenFinishesAndRemovesItsObject) {
+    Scene scene;
+    SceneObject& o = scene.CreateObject("Splash");
+    o.SetActive(false);
+    auto& e = o.AddComponent<ParticleEffect>();
+    e.burstCount = 12;
+    e.startLifetime = 0.5f;
+    e.destroyOnFinish = true;
+    e.SetStartColor(Color(0, 0, 1, 1));
+    o.SetActive(true);
+    ASSERT_EQ(e.Particles().size(), 12u);
+    EXPECT_EQ(e.Particles()[0].color, Color(0, 0, 1, 1));
+    Ref<SceneObject> ref(&o);
+    for (int i = 0; i < 90 && ref; ++i) scene.Frame(1.0f / 60.0f);
+    EXPECT_FALSE(ref) << "a finished effect with destroyOnFinish removes its object";
+}
+
+TEST(ParticleEffectTest, SameSeedAndPlaceGiveTheSameParticles) {
+    Scene a, b;
+    auto& ea = MakeEffect(a, {1, 2, 3});
+    auto& eb = MakeEffect(b, {1, 2, 3});
+    for (int i = 0; i < 10; ++i) {
+        ea.Simulate(0.02f);
+        eb.Simulate(0.02f);
+    }
+    ASSERT_EQ(ea.Particles().size(), eb.Particles().size());
+    for (std::size_t i = 0; i < ea.Particles().size(); ++i)
+        EXPECT_EQ(ea.Particles()[i].position, eb.Particles()[i].position);
+    auto& elsewhere = MakeEffect(a, {4, 2, 3});
+    EXPECT_NE(elsewhere.Particles()[0].velocity, ea.Particles()[0].velocity);
+}
+
+TEST(ParticleEffectTest, StopEndsEmissionButLiveParticlesFinish) {
+    Scene scene;
+    auto& e = MakeEffect(scene);
+    e.looping = true;
+    e.rateOverTime = 100.0f;
+    e.Simulate(0.1f);
+    e.Stop();
+    EXPECT_TRUE(e.IsPlaying());
+    EXPECT_FALSE(e.IsEmitting());
+    std::size_t before = e.Particles().size();
+    e.Simulate(0.1f);
+    EXPECT_LE(e.Particles().size(), before);
+    e.Simulate(5.0f);
+    EXPECT_FALSE(e.IsPlaying());
+}
+
+TEST(ParticleEffectTest, LiveParticlesAreCapped) {
+    Scene scene;
+    auto& e = MakeEffect(scene);
+    e.maxParticles = 30;
+    e.rateOverTime = 1000.0f;
+    e.looping = true;
+    e.startLifetime = 10.0f;
+    e.Play();
+    e.Simulate(1.0f);
+    EXPECT_EQ(e.Particles().size(), 30u);
+}
