@@ -17,8 +17,8 @@ constexpr float BreathsPerSecond = 0.25f;
 constexpr float DanceBeatsPerSecond = 2.0f;
 
 constexpr std::array<std::string_view, 13> RoleNames = {
-    "Hips",       "Spine",      "Chest",      "Head",       "UpperArm.L", "UpperArm.R", "LowerArm.L",
-    "LowerArm.R", "Hand.R",     "UpperLeg.L", "UpperLeg.R", "LowerLeg.L", "LowerLeg.R"};
+    "Hips",       "Spine",  "Chest",      "Head",       "UpperArm.L", "UpperArm.R", "LowerArm.L",
+    "LowerArm.R", "Hand.R", "UpperLeg.L", "UpperLeg.R", "LowerLeg.L", "LowerLeg.R"};
 
 // Angles below are degrees about the bone's local axes. A hanging limb
 // swings forward for a negative X angle; a left arm rises sideways for a
@@ -67,7 +67,8 @@ Animator::Parameter& Animator::Obtain(std::string_view name, Kind kind) {
         if (p->kind != kind && !flags) {
             // Keeps playing rather than stopping the game on a content slip,
             // but says so: a float read as an int is nearly always a typo.
-            Log::Warning("animation", "[{}] Animator parameter \"{}\" changes kind", GetSceneObject().Path(), name);
+            Log::Warning("animation", "[{}] Animator parameter \"{}\" changes kind",
+                         GetSceneObject().Path(), name);
             p->kind = kind;
         }
         return *p;
@@ -76,7 +77,9 @@ Animator::Parameter& Animator::Obtain(std::string_view name, Kind kind) {
     return parameters.back();
 }
 
-void Animator::SetFloat(std::string_view name, float value) { Obtain(name, Kind::Float).f = value; }
+void Animator::SetFloat(std::string_view name, float value) {
+    Obtain(name, Kind::Float).f = value;
+}
 
 void Animator::SetFloat(std::string_view name, float value, float dampTime, float deltaTime) {
     Parameter& p = Obtain(name, Kind::Float);
@@ -105,7 +108,9 @@ bool Animator::GetBool(std::string_view name) const {
     return p && (p->kind == Kind::Bool || p->kind == Kind::Trigger) && p->b;
 }
 
-void Animator::SetInteger(std::string_view name, std::int32_t value) { Obtain(name, Kind::Int).i = value; }
+void Animator::SetInteger(std::string_view name, std::int32_t value) {
+    Obtain(name, Kind::Int).i = value;
+}
 
 std::int32_t Animator::GetInteger(std::string_view name) const {
     const Parameter* p = Find(name);
@@ -121,16 +126,20 @@ void Animator::SetTrigger(std::string_view name) {
 }
 
 void Animator::ResetTrigger(std::string_view name) {
-    if (Parameter* p = Find(name); p && (p->kind == Kind::Trigger || p->kind == Kind::Bool)) p->b = false;
+    if (Parameter* p = Find(name); p && (p->kind == Kind::Trigger || p->kind == Kind::Bool))
+        p->b = false;
 }
 
-bool Animator::GetTrigger(std::string_view name) const { return GetBool(name); }
+bool Animator::GetTrigger(std::string_view name) const {
+    return GetBool(name);
+}
 
 // --- Pose driver -----------------------------------------------------------------
 
 Transform* Animator::FindBone(std::string_view role) const {
     for (int i = 0; i < BoneCount; ++i)
-        if (RoleNames[static_cast<std::size_t>(i)] == role) return bones[static_cast<std::size_t>(i)].transform.Get();
+        if (RoleNames[static_cast<std::size_t>(i)] == role)
+            return bones[static_cast<std::size_t>(i)].transform.Get();
     return nullptr;
 }
 
@@ -151,8 +160,8 @@ void Animator::BindBones() {
     }
     for (auto& entry : BoneMap) {
         if (std::find(RoleNames.begin(), RoleNames.end(), entry.Bone) == RoleNames.end())
-            Log::Warning("animation", "[{}] Animator BoneMap: \"{}\" is not a bone role", GetSceneObject().Path(),
-                         entry.Bone);
+            Log::Warning("animation", "[{}] Animator BoneMap: \"{}\" is not a bone role",
+                         GetSceneObject().Path(), entry.Bone);
     }
 }
 
@@ -239,10 +248,12 @@ Animator::Pose Animator::Compose() const {
     // Throw: wind the arm up and back, then whip it forward and down.
     if (throwTime >= 0.0f) {
         float p = throwTime / ThrowSwingTime;
-        float arm = p < 0.35f ? glm::mix(CarryUpperArm, ThrowWindUp, p / 0.35f)
-                              : glm::mix(ThrowWindUp, ThrowRelease, std::min(1.0f, (p - 0.35f) / 0.3f));
+        float arm = p < 0.35f
+                        ? glm::mix(CarryUpperArm, ThrowWindUp, p / 0.35f)
+                        : glm::mix(ThrowWindUp, ThrowRelease, std::min(1.0f, (p - 0.35f) / 0.3f));
         float twist = p < 0.35f ? ThrowChestTwist * p / 0.35f
-                                : glm::mix(ThrowChestTwist, -ThrowChestTwist, std::min(1.0f, (p - 0.35f) / 0.3f));
+                                : glm::mix(ThrowChestTwist, -ThrowChestTwist,
+                                           std::min(1.0f, (p - 0.35f) / 0.3f));
         // The last quarter hands back to the underlying pose.
         float weight = p < 0.75f ? 1.0f : (1.0f - p) / 0.25f;
         e[UpperArmR] = glm::mix(e[UpperArmR], glm::vec3(arm, 0.0f, 10.0f), weight);
@@ -257,7 +268,8 @@ void Animator::Write(const Pose& pose) {
         Bone& b = bones[static_cast<std::size_t>(i)];
         Transform* t = b.transform.Get();
         if (!t) continue;
-        t->SetLocalRotation(b.restRotation * Transform::FromEuler(pose.euler[static_cast<std::size_t>(i)]));
+        t->SetLocalRotation(b.restRotation *
+                            Transform::FromEuler(pose.euler[static_cast<std::size_t>(i)]));
         glm::vec3 position = b.restPosition;
         if (i == Hips) position.y += pose.hipsLift;
         t->SetLocalPosition(position);

@@ -31,11 +31,10 @@
 // It runs in LateUpdate, before other components' LateUpdate, so those see
 // this frame's pose. A disabled animator (a ragdoll) writes nothing; enabled
 // again it brings the bones back to the driven pose.
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-
 #include <array>
 #include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,8 +100,20 @@ private:
         bool b = false;
     };
     enum BoneRole : int {
-        Hips, Spine, Chest, Head, UpperArmL, UpperArmR, LowerArmL, LowerArmR, HandR,
-        UpperLegL, UpperLegR, LowerLegL, LowerLegR, BoneCount
+        Hips,
+        Spine,
+        Chest,
+        Head,
+        UpperArmL,
+        UpperArmR,
+        LowerArmL,
+        LowerArmR,
+        HandR,
+        UpperLegL,
+        UpperLegR,
+        LowerLegL,
+        LowerLegR,
+        BoneCount
     };
     struct Bone {
         Ref<Transform> transform;

@@ -11,7 +11,9 @@
 
 namespace Platform {
 
-void CameraBrain::OnEnable() { GetScene().GetService<CameraRig>().Add(*this); }
+void CameraBrain::OnEnable() {
+    GetScene().GetService<CameraRig>().Add(*this);
+}
 
 void CameraBrain::OnDisable() {
     if (auto* rig = GetScene().TryGetService<CameraRig>()) rig->Remove(*this);
@@ -26,7 +28,8 @@ void CameraBrain::Place(float deltaTime) {
     Camera* camera = GetComponent<Camera>();
     if (!camera) {
         if (!missingCameraReported)
-            Log::Error("camera", "[{}] CameraBrain: no Camera on this object; add one next to the brain",
+            Log::Error("camera",
+                       "[{}] CameraBrain: no Camera on this object; add one next to the brain",
                        GetSceneObject().Path());
         missingCameraReported = true;
         return;
@@ -50,7 +53,8 @@ void CameraBrain::Place(float deltaTime) {
         glm::quat to = target.rotation;
         if (glm::dot(blendFrom.rotation, to) < 0.0f) to = -to;
         target.rotation = glm::normalize(glm::slerp(blendFrom.rotation, to, f));
-        target.fieldOfView = blendFrom.fieldOfView + (target.fieldOfView - blendFrom.fieldOfView) * f;
+        target.fieldOfView =
+            blendFrom.fieldOfView + (target.fieldOfView - blendFrom.fieldOfView) * f;
         target.orthographicSize =
             blendFrom.orthographicSize + (target.orthographicSize - blendFrom.orthographicSize) * f;
     }

@@ -37,9 +37,12 @@ void VirtualCamera::OnDisable() {
 
 glm::vec3 VirtualCamera::DesiredPosition(const Transform& target) const {
     switch (BindingMode) {
-        case CameraBinding::World: return target.Position() + FollowOffset;
-        case CameraBinding::Target: return target.Position() + target.Rotation() * FollowOffset;
-        case CameraBinding::TargetYaw: return target.Position() + HeadingOf(target.Rotation()) * FollowOffset;
+        case CameraBinding::World:
+            return target.Position() + FollowOffset;
+        case CameraBinding::Target:
+            return target.Position() + target.Rotation() * FollowOffset;
+        case CameraBinding::TargetYaw:
+            return target.Position() + HeadingOf(target.Rotation()) * FollowOffset;
     }
     return target.Position() + FollowOffset;
 }
@@ -62,7 +65,8 @@ void VirtualCamera::UpdatePose(float deltaTime) {
         if (std::abs(direction.y) > 0.9999f) up = glm::vec3(0, 0, 1);
         glm::quat desired = glm::quatLookAtLH(direction, up);
         float k = snap ? 1.0f : DampingFactor(AimDamping, deltaTime);
-        self.SetRotation(k >= 1.0f ? desired : glm::normalize(glm::slerp(self.Rotation(), desired, k)));
+        self.SetRotation(k >= 1.0f ? desired
+                                   : glm::normalize(glm::slerp(self.Rotation(), desired, k)));
     }
 }
 

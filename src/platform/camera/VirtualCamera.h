@@ -18,10 +18,9 @@
 // of the gap is closed, after three about 95%; 0 snaps. The first update
 // after the camera is enabled (or after SnapToTargets) snaps as well, so a
 // shot never starts by sweeping in from a stale place.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-
-#include <cstdint>
 
 #include "platform/core/Ref.h"
 #include "platform/scene/Component.h"

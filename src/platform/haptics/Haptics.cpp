@@ -18,8 +18,10 @@ struct Rumble {
 // the slow motor, a little longer.
 Rumble RumbleOf(HapticPulse kind) {
     switch (kind) {
-        case HapticPulse::LightImpact: return {0x2000, 0x9000, 25};
-        case HapticPulse::SoftImpact: return {0x7000, 0x1800, 45};
+        case HapticPulse::LightImpact:
+            return {0x2000, 0x9000, 25};
+        case HapticPulse::SoftImpact:
+            return {0x7000, 0x1800, 45};
     }
     return {0, 0, 0};
 }
@@ -47,23 +49,33 @@ void RumbleControllers(const Rumble& rumble) {
     int count = SDL_NumJoysticks();
     for (int i = 0; i < count; ++i) {
         if (!SDL_IsGameController(i)) continue;
-        SDL_GameController* controller = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(i));
+        SDL_GameController* controller =
+            SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(i));
         // Opened once and kept open: SDL closes controllers when the host
         // quits its subsystem, and reopening per pulse would cost a device
         // round trip every hit.
         if (!controller) controller = SDL_GameControllerOpen(i);
         if (controller)
-            SDL_GameControllerRumble(controller, rumble.lowFrequency, rumble.highFrequency, rumble.milliseconds);
+            SDL_GameControllerRumble(controller, rumble.lowFrequency, rumble.highFrequency,
+                                     rumble.milliseconds);
     }
 }
 
 }  // namespace
 
-void Haptics::SetEnabled(bool enabled) { GetState().enabled = enabled; }
-bool Haptics::IsEnabled() { return GetState().enabled; }
+void Haptics::SetEnabled(bool enabled) {
+    GetState().enabled = enabled;
+}
+bool Haptics::IsEnabled() {
+    return GetState().enabled;
+}
 
-void Haptics::LightImpact() { Play(HapticPulse::LightImpact); }
-void Haptics::SoftImpact() { Play(HapticPulse::SoftImpact); }
+void Haptics::LightImpact() {
+    Play(HapticPulse::LightImpact);
+}
+void Haptics::SoftImpact() {
+    Play(HapticPulse::SoftImpact);
+}
 
 void Haptics::Play(HapticPulse kind) {
     State& s = GetState();
@@ -73,8 +85,14 @@ void Haptics::Play(HapticPulse kind) {
     RumbleControllers(RumbleOf(kind));
 }
 
-const std::vector<HapticRecord>& Haptics::Recorded() { return GetState().records; }
-void Haptics::ClearRecorded() { GetState().records.clear(); }
-void Haptics::SetClock(std::function<double()> clock) { GetState().clock = std::move(clock); }
+const std::vector<HapticRecord>& Haptics::Recorded() {
+    return GetState().records;
+}
+void Haptics::ClearRecorded() {
+    GetState().records.clear();
+}
+void Haptics::SetClock(std::function<double()> clock) {
+    GetState().clock = std::move(clock);
+}
 
 }  // namespace Platform

@@ -10,7 +10,8 @@ namespace {
 constexpr std::size_t PruneInterval = 256;
 }  // namespace
 
-SceneObject& ObjectPool::Spawn(const Template& source, const glm::vec3& position, const glm::quat& rotation) {
+SceneObject& ObjectPool::Spawn(const Template& source, const glm::vec3& position,
+                               const glm::quat& rotation) {
     if (++spawnsSincePrune >= PruneInterval) ForgetDestroyed();
     auto& waiting = inactive[&source];
     while (!waiting.empty()) {
@@ -35,7 +36,9 @@ void ObjectPool::Despawn(SceneObject& object) {
     if (!object.IsAlive() || object.IsDestroyed()) return;
     Record* record = Find(object);
     if (!record) {
-        Log::Warning("pool", "[{}] Despawn: this object was not spawned by the pool; it is deactivated but not reused",
+        Log::Warning("pool",
+                     "[{}] Despawn: this object was not spawned by the pool; it is deactivated but "
+                     "not reused",
                      object.Path());
         object.SetActive(false);
         return;

@@ -15,7 +15,6 @@
 // component resets what it must in OnEnable.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-
 #include <unordered_map>
 #include <vector>
 
@@ -34,7 +33,8 @@ public:
 
     // An object of `source` at the world pose, with no parent, active: a
     // despawned one if the pool holds any, else a fresh instance.
-    SceneObject& Spawn(const Template& source, const glm::vec3& position, const glm::quat& rotation);
+    SceneObject& Spawn(const Template& source, const glm::vec3& position,
+                       const glm::quat& rotation);
     // Deactivates the object and keeps it for reuse. Despawning it again, or
     // despawning a destroyed object, does nothing. An object the pool did not
     // spawn is deactivated and a warning logged, but it is not reused (its

@@ -27,7 +27,8 @@ UrlState& GetState() {
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
     });
 }
 
@@ -52,7 +53,8 @@ bool IsOpenableUrl(std::string_view url) {
 
 bool OpenUrl(std::string_view url) {
     if (!IsOpenableUrl(url)) {
-        Log::Error("system", "[{}] OpenUrl: only http:// and https:// addresses with a host are opened", url);
+        Log::Error("system",
+                   "[{}] OpenUrl: only http:// and https:// addresses with a host are opened", url);
         return false;
     }
     UrlState& s = GetState();
@@ -61,15 +63,24 @@ bool OpenUrl(std::string_view url) {
     if (s.mode == UrlMode::Record) return true;
     std::string text(url);
     if (SDL_OpenURL(text.c_str()) != 0) {
-        Log::Error("system", "[{}] OpenUrl: the system could not open the address: {}", url, SDL_GetError());
+        Log::Error("system", "[{}] OpenUrl: the system could not open the address: {}", url,
+                   SDL_GetError());
         return false;
     }
     return true;
 }
 
-void SetUrlMode(UrlMode mode) { GetState().mode = mode; }
-UrlMode GetUrlMode() { return GetState().mode; }
-const std::vector<std::string>& RecordedUrls() { return GetState().recorded; }
-void ClearRecordedUrls() { GetState().recorded.clear(); }
+void SetUrlMode(UrlMode mode) {
+    GetState().mode = mode;
+}
+UrlMode GetUrlMode() {
+    return GetState().mode;
+}
+const std::vector<std::string>& RecordedUrls() {
+    return GetState().recorded;
+}
+void ClearRecordedUrls() {
+    GetState().recorded.clear();
+}
 
 }  // namespace Platform

@@ -1,11 +1,10 @@
 #include "platform/tween/Ease.h"
 
 // tweeny's headers use uint16_t/uint32_t without including <cstdint>.
-#include <cstdint>
-
 #include <tweeny/tweeny.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Platform {
 
@@ -17,17 +16,28 @@ float Evaluate(Ease ease, float t) {
     if (t >= 1.0f) return 1.0f;
     using E = tweeny::easing;
     switch (ease) {
-        case Ease::Linear: return E::linearEasing::run(t, 0.0f, 1.0f);
-        case Ease::InQuad: return E::quadraticInEasing::run(t, 0.0f, 1.0f);
-        case Ease::OutQuad: return E::quadraticOutEasing::run(t, 0.0f, 1.0f);
-        case Ease::InOutQuad: return E::quadraticInOutEasing::run(t, 0.0f, 1.0f);
-        case Ease::InCubic: return E::cubicInEasing::run(t, 0.0f, 1.0f);
-        case Ease::OutCubic: return E::cubicOutEasing::run(t, 0.0f, 1.0f);
-        case Ease::InOutCubic: return E::cubicInOutEasing::run(t, 0.0f, 1.0f);
-        case Ease::InOutSine: return E::sinusoidalInOutEasing::run(t, 0.0f, 1.0f);
-        case Ease::OutBack: return E::backOutEasing::run(t, 0.0f, 1.0f);
-        case Ease::OutElastic: return E::elasticOutEasing::run(t, 0.0f, 1.0f);
-        case Ease::OutBounce: return E::bounceOutEasing::run(t, 0.0f, 1.0f);
+        case Ease::Linear:
+            return E::linearEasing::run(t, 0.0f, 1.0f);
+        case Ease::InQuad:
+            return E::quadraticInEasing::run(t, 0.0f, 1.0f);
+        case Ease::OutQuad:
+            return E::quadraticOutEasing::run(t, 0.0f, 1.0f);
+        case Ease::InOutQuad:
+            return E::quadraticInOutEasing::run(t, 0.0f, 1.0f);
+        case Ease::InCubic:
+            return E::cubicInEasing::run(t, 0.0f, 1.0f);
+        case Ease::OutCubic:
+            return E::cubicOutEasing::run(t, 0.0f, 1.0f);
+        case Ease::InOutCubic:
+            return E::cubicInOutEasing::run(t, 0.0f, 1.0f);
+        case Ease::InOutSine:
+            return E::sinusoidalInOutEasing::run(t, 0.0f, 1.0f);
+        case Ease::OutBack:
+            return E::backOutEasing::run(t, 0.0f, 1.0f);
+        case Ease::OutElastic:
+            return E::elasticOutEasing::run(t, 0.0f, 1.0f);
+        case Ease::OutBounce:
+            return E::bounceOutEasing::run(t, 0.0f, 1.0f);
     }
     return t;
 }

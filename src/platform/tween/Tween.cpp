@@ -1,9 +1,8 @@
 #include "platform/tween/Tween.h"
 
-#include <glm/gtx/quaternion.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/gtx/quaternion.hpp>
 #include <vector>
 
 #include "platform/scene/Scene.h"
@@ -21,18 +20,27 @@ enum class VectorProperty { Position, LocalPosition, LocalScale };
 
 glm::vec3 Read(const Transform& t, VectorProperty p) {
     switch (p) {
-        case VectorProperty::Position: return t.Position();
-        case VectorProperty::LocalPosition: return t.LocalPosition();
-        case VectorProperty::LocalScale: return t.LocalScale();
+        case VectorProperty::Position:
+            return t.Position();
+        case VectorProperty::LocalPosition:
+            return t.LocalPosition();
+        case VectorProperty::LocalScale:
+            return t.LocalScale();
     }
     return {};
 }
 
 void Write(Transform& t, VectorProperty p, const glm::vec3& v) {
     switch (p) {
-        case VectorProperty::Position: t.SetPosition(v); break;
-        case VectorProperty::LocalPosition: t.SetLocalPosition(v); break;
-        case VectorProperty::LocalScale: t.SetLocalScale(v); break;
+        case VectorProperty::Position:
+            t.SetPosition(v);
+            break;
+        case VectorProperty::LocalPosition:
+            t.SetLocalPosition(v);
+            break;
+        case VectorProperty::LocalScale:
+            t.SetLocalScale(v);
+            break;
     }
 }
 
@@ -40,7 +48,9 @@ class VectorChannel final : public TweenChannel {
 public:
     VectorChannel(VectorProperty p, const glm::vec3& to) : property(p), end(to) {}
     void CaptureStart(Transform& t) override { start = Read(t, property); }
-    void Apply(Transform& t, float eased) override { Write(t, property, start + (end - start) * eased); }
+    void Apply(Transform& t, float eased) override {
+        Write(t, property, start + (end - start) * eased);
+    }
 
 private:
     VectorProperty property;
@@ -57,7 +67,9 @@ public:
         if (glm::dot(start, end) < 0.0f) end = -end;
     }
     void Apply(Transform& t, float eased) override {
-        glm::quat q = eased >= 1.0f ? end : eased <= 0.0f ? start : glm::normalize(glm::slerp(start, end, eased));
+        glm::quat q = eased >= 1.0f   ? end
+                      : eased <= 0.0f ? start
+                                      : glm::normalize(glm::slerp(start, end, eased));
         if (world)
             t.SetRotation(q);
         else
@@ -101,7 +113,8 @@ private:
 
 glm::vec3 RandomDirection() {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        glm::vec3 v(Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f));
+        glm::vec3 v(Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f),
+                    Random::Range(-1.0f, 1.0f));
         float length = glm::length(v);
         if (length > 1e-3f && length <= 1.0f) return v / length;
     }
@@ -111,7 +124,8 @@ glm::vec3 RandomDirection() {
 // The shake's path: offsets from the start value at evenly spaced times,
 // beginning and ending at zero. Each shake turns back from the previous
 // one, deviating by up to `randomness` degrees.
-std::vector<glm::vec3> ShakePath(const glm::vec3& strength, int vibrato, float randomness, bool fadeOut) {
+std::vector<glm::vec3> ShakePath(const glm::vec3& strength, int vibrato, float randomness,
+                                 bool fadeOut) {
     int shakes = std::max(1, vibrato);
     float maxDeviation = glm::radians(std::clamp(randomness, 0.0f, 180.0f));
     std::vector<glm::vec3> path;
@@ -125,7 +139,9 @@ std::vector<glm::vec3> ShakePath(const glm::vec3& strength, int vibrato, float r
             side -= glm::dot(side, back) * back;
             float sideLength = glm::length(side);
             float angle = Random::Range(-maxDeviation, maxDeviation);
-            direction = sideLength > 1e-4f ? back * std::cos(angle) + (side / sideLength) * std::sin(angle) : back;
+            direction = sideLength > 1e-4f
+                            ? back * std::cos(angle) + (side / sideLength) * std::sin(angle)
+                            : back;
         }
         float fade = fadeOut ? 1.0f - static_cast<float>(i) / static_cast<float>(shakes) : 1.0f;
         path.push_back(direction * strength * fade);
@@ -136,7 +152,8 @@ std::vector<glm::vec3> ShakePath(const glm::vec3& strength, int vibrato, float r
 
 class ShakeChannel final : public TweenChannel {
 public:
-    ShakeChannel(VectorProperty p, std::vector<glm::vec3> offsets) : property(p), path(std::move(offsets)) {}
+    ShakeChannel(VectorProperty p, std::vector<glm::vec3> offsets)
+        : property(p), path(std::move(offsets)) {}
     void CaptureStart(Transform& t) override { start = Read(t, property); }
     void Apply(Transform& t, float eased) override { Write(t, property, start + OffsetAt(eased)); }
 
@@ -155,10 +172,11 @@ private:
     glm::vec3 start{0.0f};
 };
 
-Tween Shake(Tween (*start)(Transform&, std::unique_ptr<TweenChannel>, float, Ease), Transform& target,
-            VectorProperty property, float duration, const glm::vec3& strength, int vibrato, float randomness,
-            bool fadeOut) {
-    auto channel = std::make_unique<ShakeChannel>(property, ShakePath(strength, vibrato, randomness, fadeOut));
+Tween Shake(Tween (*start)(Transform&, std::unique_ptr<TweenChannel>, float, Ease),
+            Transform& target, VectorProperty property, float duration, const glm::vec3& strength,
+            int vibrato, float randomness, bool fadeOut) {
+    auto channel =
+        std::make_unique<ShakeChannel>(property, ShakePath(strength, vibrato, randomness, fadeOut));
     return start(target, std::move(channel), duration, Ease::Linear);
 }
 
@@ -166,7 +184,8 @@ Tween Shake(Tween (*start)(Transform&, std::unique_ptr<TweenChannel>, float, Eas
 
 // --- Factories ---------------------------------------------------------------
 
-Tween Tween::Start(Transform& target, std::unique_ptr<TweenChannel> channel, float duration, Ease ease) {
+Tween Tween::Start(Transform& target, std::unique_ptr<TweenChannel> channel, float duration,
+                   Ease ease) {
     auto core = std::make_shared<detail::TweenCore>();
     core->target = Ref<Transform>(&target);
     core->channel = std::move(channel);
@@ -177,64 +196,68 @@ Tween Tween::Start(Transform& target, std::unique_ptr<TweenChannel> channel, flo
 }
 
 Tween Tween::Move(Transform& target, const glm::vec3& to, float duration) {
-    return Start(target, std::make_unique<VectorChannel>(VectorProperty::Position, to), duration, DefaultEase);
+    return Start(target, std::make_unique<VectorChannel>(VectorProperty::Position, to), duration,
+                 DefaultEase);
 }
 
 Tween Tween::LocalMove(Transform& target, const glm::vec3& to, float duration) {
-    return Start(target, std::make_unique<VectorChannel>(VectorProperty::LocalPosition, to), duration,
-                 DefaultEase);
+    return Start(target, std::make_unique<VectorChannel>(VectorProperty::LocalPosition, to),
+                 duration, DefaultEase);
 }
 
 Tween Tween::Rotate(Transform& target, const glm::vec3& toEulerDegrees, float duration) {
-    return Start(target, std::make_unique<RotationChannel>(true, Transform::FromEuler(toEulerDegrees)), duration,
-                 DefaultEase);
+    return Start(target,
+                 std::make_unique<RotationChannel>(true, Transform::FromEuler(toEulerDegrees)),
+                 duration, DefaultEase);
 }
 
 Tween Tween::LocalRotate(Transform& target, const glm::vec3& toEulerDegrees, float duration) {
-    return Start(target, std::make_unique<RotationChannel>(false, Transform::FromEuler(toEulerDegrees)),
+    return Start(target,
+                 std::make_unique<RotationChannel>(false, Transform::FromEuler(toEulerDegrees)),
                  duration, DefaultEase);
 }
 
 Tween Tween::LocalScale(Transform& target, const glm::vec3& to, float duration) {
-    return Start(target, std::make_unique<VectorChannel>(VectorProperty::LocalScale, to), duration, DefaultEase);
+    return Start(target, std::make_unique<VectorChannel>(VectorProperty::LocalScale, to), duration,
+                 DefaultEase);
 }
 
 Tween Tween::LocalScale(Transform& target, float to, float duration) {
     return LocalScale(target, glm::vec3(to), duration);
 }
 
-Tween Tween::ShakePosition(Transform& target, float duration, const glm::vec3& strength, int vibrato,
-                           float randomness, bool fadeOut) {
-    return Shake(&Tween::Start, target, VectorProperty::LocalPosition, duration, strength, vibrato, randomness,
-                 fadeOut);
+Tween Tween::ShakePosition(Transform& target, float duration, const glm::vec3& strength,
+                           int vibrato, float randomness, bool fadeOut) {
+    return Shake(&Tween::Start, target, VectorProperty::LocalPosition, duration, strength, vibrato,
+                 randomness, fadeOut);
 }
 
-Tween Tween::ShakePosition(Transform& target, float duration, float strength, int vibrato, float randomness,
-                           bool fadeOut) {
+Tween Tween::ShakePosition(Transform& target, float duration, float strength, int vibrato,
+                           float randomness, bool fadeOut) {
     return ShakePosition(target, duration, glm::vec3(strength), vibrato, randomness, fadeOut);
 }
 
 Tween Tween::ShakeScale(Transform& target, float duration, const glm::vec3& strength, int vibrato,
                         float randomness, bool fadeOut) {
-    return Shake(&Tween::Start, target, VectorProperty::LocalScale, duration, strength, vibrato, randomness,
-                 fadeOut);
+    return Shake(&Tween::Start, target, VectorProperty::LocalScale, duration, strength, vibrato,
+                 randomness, fadeOut);
 }
 
-Tween Tween::ShakeScale(Transform& target, float duration, float strength, int vibrato, float randomness,
-                        bool fadeOut) {
+Tween Tween::ShakeScale(Transform& target, float duration, float strength, int vibrato,
+                        float randomness, bool fadeOut) {
     return ShakeScale(target, duration, glm::vec3(strength), vibrato, randomness, fadeOut);
 }
 
-Tween Tween::To(Transform& owner, std::function<float()> get, std::function<void(float)> set, float to,
-                float duration) {
-    return Start(owner, std::make_unique<FloatFunctionChannel>(std::move(get), std::move(set), to), duration,
-                 DefaultEase);
+Tween Tween::To(Transform& owner, std::function<float()> get, std::function<void(float)> set,
+                float to, float duration) {
+    return Start(owner, std::make_unique<FloatFunctionChannel>(std::move(get), std::move(set), to),
+                 duration, DefaultEase);
 }
 
-Tween Tween::To(Transform& owner, std::function<glm::vec3()> get, std::function<void(const glm::vec3&)> set,
-                const glm::vec3& to, float duration) {
-    return Start(owner, std::make_unique<VectorFunctionChannel>(std::move(get), std::move(set), to), duration,
-                 DefaultEase);
+Tween Tween::To(Transform& owner, std::function<glm::vec3()> get,
+                std::function<void(const glm::vec3&)> set, const glm::vec3& to, float duration) {
+    return Start(owner, std::make_unique<VectorFunctionChannel>(std::move(get), std::move(set), to),
+                 duration, DefaultEase);
 }
 
 void Tween::KillAll(Transform& target, bool complete) {
@@ -307,11 +330,21 @@ void Tween::Play() {
 
 // --- State -----------------------------------------------------------------------
 
-bool Tween::IsActive() const { return core && core->Alive(); }
-bool Tween::IsPlaying() const { return IsActive() && !core->paused && !core->completed; }
-bool Tween::IsComplete() const { return core && core->completed; }
-float Tween::Elapsed() const { return core ? static_cast<float>(core->PlayTime()) : 0.0f; }
-float Tween::Duration() const { return core ? core->duration : 0.0f; }
+bool Tween::IsActive() const {
+    return core && core->Alive();
+}
+bool Tween::IsPlaying() const {
+    return IsActive() && !core->paused && !core->completed;
+}
+bool Tween::IsComplete() const {
+    return core && core->completed;
+}
+float Tween::Elapsed() const {
+    return core ? static_cast<float>(core->PlayTime()) : 0.0f;
+}
+float Tween::Duration() const {
+    return core ? core->duration : 0.0f;
+}
 
 // --- Routine waits -----------------------------------------------------------------
 

@@ -19,9 +19,8 @@
 // A Tween is a small value handle: copies share one tween; a default one is
 // none and every call on it does nothing. It never dangles, and it keeps
 // telling IsComplete() after the tween has been removed from play.
-#include <glm/glm.hpp>
-
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 
 #include "platform/routines/Routine.h"

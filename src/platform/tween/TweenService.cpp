@@ -6,7 +6,9 @@
 
 namespace Platform {
 
-void TweenService::Add(std::shared_ptr<detail::TweenCore> tween) { tweens.push_back(std::move(tween)); }
+void TweenService::Add(std::shared_ptr<detail::TweenCore> tween) {
+    tweens.push_back(std::move(tween));
+}
 
 void TweenService::OnTweensStep(float deltaTime) {
     // A snapshot: OnComplete may start or kill tweens. Tweens started during

@@ -1,7 +1,6 @@
-#include "platform/animation/Animator.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/animation/Animator.h"
 #include "platform/scene/Scene.h"
 
 namespace Platform {

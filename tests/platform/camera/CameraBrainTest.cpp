@@ -1,7 +1,6 @@
-#include "platform/camera/CameraBrain.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
@@ -88,7 +87,8 @@ struct BindingCase {
     glm::vec3 expected;  // the target at the origin turned 90 degrees to the right
 };
 
-class CameraBindingTest : public CameraBrainTest, public ::testing::WithParamInterface<BindingCase> {};
+class CameraBindingTest : public CameraBrainTest,
+                          public ::testing::WithParamInterface<BindingCase> {};
 
 TEST_P(CameraBindingTest, OffsetIsReadInTheChosenFrame) {
     player.GetTransform().SetEulerAngles({30, 90, 0});
@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, CameraBindingTest,
                                            BindingCase{CameraBinding::TargetYaw, {-4, 0, 0}},
                                            // Pitched down 30 degrees too: behind and above.
                                            BindingCase{CameraBinding::Target,
-                                                       {-4 * std::cos(glm::radians(30.0f)), 4 * std::sin(glm::radians(30.0f)), 0}}));
+                                                       {-4 * std::cos(glm::radians(30.0f)),
+                                                        4 * std::sin(glm::radians(30.0f)), 0}}));
 
 TEST_F(CameraBrainTest, LensIsCopiedAndBlendsOnAChangeOfShot) {
     brain.BlendTime = 0.5f;

@@ -1,6 +1,6 @@
-#include "platform/haptics/Haptics.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/haptics/Haptics.h"
 
 namespace Platform {
 namespace {

@@ -1,10 +1,9 @@
-#include "platform/pool/ObjectPool.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/assets/Template.h"
 #include "platform/assets/TypeRegistry.h"
 #include "platform/core/Log.h"
+#include "platform/pool/ObjectPool.h"
 #include "platform/scene/Scene.h"
 
 namespace Platform {
@@ -34,10 +33,12 @@ class ObjectPoolTest : public ::testing::Test {
 protected:
     Scene scene{"Pool"};
     ObjectPool& pool = scene.GetService<ObjectPool>();
-    Template ball{"Templates/TestBall.json",
-                  nlohmann::json::parse(R"({"name": "Ball", "components": [{"type": "PooledCounter"}]})")};
-    Template other{"Templates/TestOther.json",
-                   nlohmann::json::parse(R"({"name": "Other", "components": [{"type": "PooledCounter"}]})")};
+    Template ball{
+        "Templates/TestBall.json",
+        nlohmann::json::parse(R"({"name": "Ball", "components": [{"type": "PooledCounter"}]})")};
+    Template other{
+        "Templates/TestOther.json",
+        nlohmann::json::parse(R"({"name": "Other", "components": [{"type": "PooledCounter"}]})")};
 };
 
 TEST_F(ObjectPoolTest, ReusedObjectKeepsStateAndRunsOnCreateOnce) {
@@ -108,9 +109,10 @@ TEST_F(ObjectPoolTest, DestroyedObjectsAreNeverReused) {
 TEST_F(ObjectPoolTest, ForeignObjectIsDeactivatedWithAWarningButNotReused) {
     SceneObject& stray = scene.CreateObject("Stray");
     int warnings = 0;
-    int listener = Log::AddListener([&](Log::Level level, std::string_view module, std::string_view) {
-        if (level == Log::Level::Warning && module == "pool") ++warnings;
-    });
+    int listener =
+        Log::AddListener([&](Log::Level level, std::string_view module, std::string_view) {
+            if (level == Log::Level::Warning && module == "pool") ++warnings;
+        });
     pool.Despawn(stray);
     Log::RemoveListener(listener);
     EXPECT_EQ(warnings, 1);

@@ -1,8 +1,7 @@
-#include "platform/system/Url.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
+#include "platform/system/Url.h"
 
 namespace Platform {
 namespace {
@@ -33,9 +32,10 @@ class UrlSchemeTest : public UrlTest, public ::testing::WithParamInterface<UrlCa
 TEST_P(UrlSchemeTest, OnlyHttpAndHttpsWithAHostAreOpened) {
     const UrlCase& c = GetParam();
     int errors = 0;
-    int listener = Log::AddListener([&](Log::Level level, std::string_view module, std::string_view) {
-        if (level == Log::Level::Error && module == "system") ++errors;
-    });
+    int listener =
+        Log::AddListener([&](Log::Level level, std::string_view module, std::string_view) {
+            if (level == Log::Level::Error && module == "system") ++errors;
+        });
     bool opened = OpenUrl(c.url);
     Log::RemoveListener(listener);
     EXPECT_EQ(opened, c.openable);
@@ -43,19 +43,15 @@ TEST_P(UrlSchemeTest, OnlyHttpAndHttpsWithAHostAreOpened) {
     EXPECT_EQ(errors, c.openable ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, UrlSchemeTest,
-                         ::testing::Values(UrlCase{"http://example.org", true},
-                                           UrlCase{"HTTPS://Example.org/a#b", true},
-                                           UrlCase{"file:///etc/passwd", false},
-                                           UrlCase{"javascript:alert(1)", false},
-                                           UrlCase{"mailto:someone@example.org", false},
-                                           UrlCase{"ftp://example.org", false},
-                                           UrlCase{"https://", false},
-                                           UrlCase{"https:///path", false},
-                                           UrlCase{"https://example.org/a b", false},
-                                           UrlCase{"https://example.org/\n--flag", false},
-                                           UrlCase{"example.org", false},
-                                           UrlCase{"", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, UrlSchemeTest,
+    ::testing::Values(UrlCase{"http://example.org", true}, UrlCase{"HTTPS://Example.org/a#b", true},
+                      UrlCase{"file:///etc/passwd", false}, UrlCase{"javascript:alert(1)", false},
+                      UrlCase{"mailto:someone@example.org", false},
+                      UrlCase{"ftp://example.org", false}, UrlCase{"https://", false},
+                      UrlCase{"https:///path", false}, UrlCase{"https://example.org/a b", false},
+                      UrlCase{"https://example.org/\n--flag", false}, UrlCase{"example.org", false},
+                      UrlCase{"", false}));
 
 }  // namespace
 }  // namespace Platform

@@ -1,11 +1,10 @@
-#include "platform/tween/Tween.h"
-
 #include <gtest/gtest.h>
 
 #include <glm/gtc/epsilon.hpp>
 
 #include "platform/scene/Scene.h"
 #include "platform/services/Random.h"
+#include "platform/tween/Tween.h"
 #include "platform/tween/TweenService.h"
 
 namespace Platform {
@@ -32,7 +31,8 @@ void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolera
 
 TEST_F(TweenTest, MoveReachesTargetAndCompletesOnce) {
     int completions = 0;
-    Tween move = Tween::Move(t, {10, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++completions; });
+    Tween move =
+        Tween::Move(t, {10, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++completions; });
     Run(5);
     ExpectNear(t.Position(), {5, 0, 0}, 1e-3f);
     EXPECT_TRUE(move.IsPlaying());
@@ -46,7 +46,8 @@ TEST_F(TweenTest, MoveReachesTargetAndCompletesOnce) {
 
 TEST_F(TweenTest, KillWithoutCompletingLeavesValueMidwayAndSkipsCallback) {
     int completions = 0;
-    Tween move = Tween::Move(t, {10, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++completions; });
+    Tween move =
+        Tween::Move(t, {10, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++completions; });
     Run(4);
     move.Kill();
     glm::vec3 at = t.Position();
@@ -120,8 +121,9 @@ TEST_F(TweenTest, OutBounceEndsExactlyOnTarget) {
 }
 
 TEST(EaseTest, CurvesStartAtZeroAndEndAtOne) {
-    for (Ease e : {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::InCubic, Ease::OutCubic,
-                   Ease::InOutCubic, Ease::InOutSine, Ease::OutBack, Ease::OutElastic, Ease::OutBounce}) {
+    for (Ease e :
+         {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::InCubic, Ease::OutCubic,
+          Ease::InOutCubic, Ease::InOutSine, Ease::OutBack, Ease::OutElastic, Ease::OutBounce}) {
         EXPECT_EQ(Evaluate(e, 0.0f), 0.0f) << static_cast<int>(e);
         EXPECT_EQ(Evaluate(e, 1.0f), 1.0f) << static_cast<int>(e);
     }
@@ -142,7 +144,8 @@ TEST_F(TweenTest, RotateTakesTheShortestArc) {
 }
 
 TEST_F(TweenTest, YoyoLoopsEndWhereTheyStarted) {
-    Tween move = Tween::LocalMove(t, {2, 0, 0}, 0.5f).SetEase(Ease::Linear).SetLoops(2, LoopType::Yoyo);
+    Tween move =
+        Tween::LocalMove(t, {2, 0, 0}, 0.5f).SetEase(Ease::Linear).SetLoops(2, LoopType::Yoyo);
     Run(5);
     ExpectNear(t.LocalPosition(), {2, 0, 0}, 1e-3f);
     Run(6);
@@ -226,8 +229,10 @@ TEST_F(TweenTest, DestroyedTransformKillsItsTweensSilently) {
 
 TEST_F(TweenTest, NoAutoKillKeepsTweenForRestart) {
     int completions = 0;
-    Tween move =
-        Tween::LocalMove(t, {1, 0, 0}, 0.2f).SetAutoKill(false).SetEase(Ease::Linear).OnComplete([&] { ++completions; });
+    Tween move = Tween::LocalMove(t, {1, 0, 0}, 0.2f)
+                     .SetAutoKill(false)
+                     .SetEase(Ease::Linear)
+                     .OnComplete([&] { ++completions; });
     Run(3);
     EXPECT_TRUE(move.IsComplete());
     EXPECT_TRUE(move.IsActive());

@@ -38,10 +38,10 @@ struct TweenCore {
     bool killed = false;
 
     bool Alive() const { return !killed && target; }
-    double PlayTime() const;     // seconds past the delay, capped at the total
-    double TotalTime() const;    // the delay excluded; infinite for endless loops
+    double PlayTime() const;   // seconds past the delay, capped at the total
+    double TotalTime() const;  // the delay excluded; infinite for endless loops
     void Advance(double deltaTime);
-    void Complete();             // jump to the end value and call OnComplete once
+    void Complete();  // jump to the end value and call OnComplete once
     void Rewind();
     void ApplyAt(double playTime);
     void EnsureStarted();
