@@ -1,10 +1,13 @@
 #include "platform/tween/Ease.h"
 
-// tweeny's headers use uint16_t/uint32_t without including <cstdint>.
+// clang-format off
+// tweeny's headers use uint16_t/uint32_t without including <cstdint>, so it
+// must come first.
+#include <cstdint>
 #include <tweeny/tweeny.h>
+// clang-format on
 
 #include <algorithm>
-#include <cstdint>
 
 namespace Platform {
 
