@@ -1,0 +1,65 @@
+#pragma once
+// Reuses scene objects built from templates instead of destroying and
+// rebuilding them (balls are lent out and taken back hundreds of times a
+// match).
+//
+//     auto& pool = scene.GetService<ObjectPool>();
+//     SceneObject& ball = pool.Spawn(*ballTemplate, spot, glm::quat(1, 0, 0, 0));
+//     ...
+//     pool.Despawn(ball);
+//
+// A despawned object is deactivated and moved to the scene's roots; the next
+// Spawn of the same template activates it again at the asked pose. Its
+// components keep their state: OnCreate runs once per object (when it is
+// first built), OnDisable on every despawn and OnEnable on every spawn, so a
+// component resets what it must in OnEnable.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/scene/SceneService.h"
+
+namespace Platform {
+
+class Scene;
+class SceneObject;
+class Template;
+
+class ObjectPool : public SceneService {
+public:
+    explicit ObjectPool(Scene& scene) : scene(scene) {}
+
+    // An object of `source` at the world pose, with no parent, active: a
+    // despawned one if the pool holds any, else a fresh instance.
+    SceneObject& Spawn(const Template& source, const glm::vec3& position,
+                       const glm::quat& rotation);
+    // Deactivates the object and keeps it for reuse. Despawning it again, or
+    // despawning a destroyed object, does nothing. An object the pool did not
+    // spawn is deactivated and a warning logged, but it is not reused (its
+    // template is unknown).
+    void Despawn(SceneObject& object);
+
+    // Despawned objects of `source` waiting for reuse.
+    std::size_t CountInactive(const Template& source) const;
+    // Whether the pool spawned this object and it is out (not despawned).
+    bool IsSpawned(const SceneObject& object) const;
+
+private:
+    struct Record {
+        Ref<SceneObject> object;
+        const Template* source = nullptr;
+        bool pooled = false;
+    };
+    Record* Find(const SceneObject& object);
+    const Record* Find(const SceneObject& object) const;
+    void ForgetDestroyed();
+
+    Scene& scene;
+    std::unordered_map<const SceneObject*, Record> records;
+    std::unordered_map<const Template*, std::vector<Ref<SceneObject>>> inactive;
+    std::size_t spawnsSincePrune = 0;
+};
+
+}  // namespace Platform

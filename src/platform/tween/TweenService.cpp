@@ -1,0 +1,44 @@
+#include "platform/tween/TweenService.h"
+
+#include <algorithm>
+
+#include "platform/tween/detail/TweenCore.h"
+
+namespace Platform {
+
+void TweenService::Add(std::shared_ptr<detail::TweenCore> tween) {
+    tweens.push_back(std::move(tween));
+}
+
+void TweenService::OnTweensStep(float deltaTime) {
+    // A snapshot: OnComplete may start or kill tweens. Tweens started during
+    // the step first move in the next one.
+    auto playing = tweens;
+    for (auto& tween : playing) {
+        if (!tween->target) {
+            // The transform was destroyed: the tween ends without a word.
+            tween->killed = true;
+            continue;
+        }
+        tween->Advance(deltaTime);
+    }
+    Prune();
+}
+
+void TweenService::Prune() {
+    std::erase_if(tweens, [](const auto& t) { return !t->Alive(); });
+}
+
+std::vector<Tween> TweenService::TweensOf(const Transform& target) const {
+    std::vector<Tween> found;
+    for (auto& t : tweens)
+        if (t->Alive() && t->target.Get() == &target) found.push_back(Tween(t));
+    return found;
+}
+
+std::size_t TweenService::ActiveCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(tweens.begin(), tweens.end(), [](const auto& t) { return t->Alive(); }));
+}
+
+}  // namespace Platform

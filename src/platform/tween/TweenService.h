@@ -1,0 +1,32 @@
+#pragma once
+// The scene's tweens, advanced once per frame in the tween step. Reached
+// through the Tween factories; game code rarely needs it directly.
+#include <memory>
+#include <vector>
+
+#include "platform/scene/SceneService.h"
+#include "platform/tween/Tween.h"
+
+namespace Platform {
+
+class Scene;
+class Transform;
+
+class TweenService : public SceneService {
+public:
+    explicit TweenService(Scene& scene) { (void)scene; }
+
+    void OnTweensStep(float deltaTime) override;
+
+    void Add(std::shared_ptr<detail::TweenCore> tween);
+    // Every tween in play (or paused) on `target`.
+    std::vector<Tween> TweensOf(const Transform& target) const;
+    // Tweens in play or paused.
+    std::size_t ActiveCount() const;
+
+private:
+    void Prune();
+    std::vector<std::shared_ptr<detail::TweenCore>> tweens;
+};
+
+}  // namespace Platform

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "platform/animation/Animator.h"
+#include "platform/scene/Scene.h"
+
+namespace Platform {
+namespace {
+
+constexpr float Frame = 1.0f / 60.0f;
+
+// A character root with a few named bones: hips, a leg and the right arm.
+class AnimatorTest : public ::testing::Test {
+protected:
+    Scene scene{"Animation"};
+    SceneObject& root = scene.CreateObject("Unit");
+    SceneObject& hips = scene.CreateObject("Hips", &root.GetTransform());
+    SceneObject& spine = scene.CreateObject("Spine", &hips.GetTransform());
+    SceneObject& leg = scene.CreateObject("UpperLeg.L", &hips.GetTransform());
+    SceneObject& arm = scene.CreateObject("UpperArm.R", &spine.GetTransform());
+    Animator& animator = root.AddComponent<Animator>();
+
+    void SetUp() override {
+        hips.GetTransform().SetLocalPosition({0, 1, 0});
+        leg.GetTransform().SetLocalEulerAngles({0, 0, 5});  // an authored rest pose
+        arm.GetTransform().SetLocalPosition({0.3f, 0.4f, 0});
+    }
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) scene.Frame(Frame);
+    }
+    // Degrees between a bone's local rotation and its rest rotation.
+    static float AngleFromRest(const Transform& bone, const glm::quat& rest) {
+        float d = std::abs(glm::dot(bone.LocalRotation(), rest));
+        return glm::degrees(2.0f * std::acos(std::min(1.0f, d)));
+    }
+};
+
+TEST_F(AnimatorTest, ParametersKeepTheirValuesAndDefaults) {
+    animator.SetFloat("Move", 0.5f);
+    animator.SetBool("Has Ball", true);
+    animator.SetInteger("Level", 3);
+    EXPECT_EQ(animator.GetFloat("Move"), 0.5f);
+    EXPECT_TRUE(animator.GetBool("Has Ball"));
+    EXPECT_EQ(animator.GetInteger("Level"), 3);
+    EXPECT_EQ(animator.GetFloat("Unknown"), 0.0f);
+    EXPECT_FALSE(animator.GetBool("Unknown"));
+    EXPECT_EQ(animator.GetInteger("Unknown"), 0);
+}
+
+TEST_F(AnimatorTest, DampedFloatConvergesWithoutOvershoot) {
+    float previous = 0.0f;
+    for (int i = 0; i < 120; ++i) {
+        animator.SetFloat("Move", 1.0f, 0.1f, Frame);
+        float now = animator.GetFloat("Move");
+        EXPECT_GE(now, previous);
+        EXPECT_LE(now, 1.0f);
+        previous = now;
+    }
+    EXPECT_NEAR(animator.GetFloat("Move"), 1.0f, 1e-4f);
+    animator.SetFloat("Move", 0.0f, 0.0f, Frame);  // no damping: at once
+    EXPECT_EQ(animator.GetFloat("Move"), 0.0f);
+}
+
+TEST_F(AnimatorTest, ThrowTriggerIsConsumedOnceWhenTheSwingStarts) {
+    animator.SetTrigger("Throw");
+    EXPECT_TRUE(animator.GetTrigger("Throw"));
+    Run(1);
+    EXPECT_FALSE(animator.GetTrigger("Throw"));
+    EXPECT_TRUE(animator.IsThrowing());
+    Run(30);  // half a second: the 0.4 s swing is over, and no second one
+    EXPECT_FALSE(animator.IsThrowing());
+
+    // A trigger set while disabled waits, then is consumed once.
+    animator.SetEnabled(false);
+    animator.SetTrigger("Throw");
+    Run(5);
+    EXPECT_TRUE(animator.GetTrigger("Throw"));
+    animator.SetEnabled(true);
+    Run(1);
+    EXPECT_FALSE(animator.GetTrigger("Throw"));
+    EXPECT_TRUE(animator.IsThrowing());
+
+    // ResetTrigger withdraws one that has not been consumed yet.
+    Run(30);
+    animator.SetTrigger("Throw");
+    animator.ResetTrigger("Throw");
+    Run(1);
+    EXPECT_FALSE(animator.IsThrowing());
+}
+
+TEST_F(AnimatorTest, ThrowAsABoolSwingsOnceOnItsRisingEdge) {
+    animator.SetBool("Throw", true);
+    Run(1);
+    EXPECT_TRUE(animator.IsThrowing());
+    EXPECT_TRUE(animator.GetBool("Throw"));  // a bool is the game's to clear
+    Run(40);
+    EXPECT_FALSE(animator.IsThrowing());
+    animator.SetBool("Throw", false);
+    Run(1);
+    animator.SetBool("Throw", true);
+    Run(1);
+    EXPECT_TRUE(animator.IsThrowing());
+}
+
+TEST_F(AnimatorTest, WalkMovesTheLegOnlyWhileMoveIsOn) {
+    Run(1);  // the rest pose is taken at start
+    glm::quat rest = Transform::FromEuler({0, 0, 5});
+    Run(60);
+    EXPECT_LT(AngleFromRest(leg.GetTransform(), rest), 0.01f);
+
+    animator.SetFloat("Move", 1.0f);
+    float largest = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        Run(1);
+        largest = std::max(largest, AngleFromRest(leg.GetTransform(), rest));
+    }
+    EXPECT_GT(largest, 20.0f);
+
+    animator.SetFloat("Move", 0.0f);
+    Run(30);  // the walk fades out
+    EXPECT_LT(AngleFromRest(leg.GetTransform(), rest), 0.01f);
+    EXPECT_NEAR(hips.GetTransform().LocalPosition().y, 1.0f, 1e-5f);
+}
+
+TEST_F(AnimatorTest, CarryingRaisesTheRightArm) {
+    Run(1);
+    animator.SetBool("Has Ball", true);
+    Run(30);
+    glm::vec3 hand = arm.GetTransform().LocalRotation() * glm::vec3(0, -1, 0);
+    EXPECT_GT(hand.z, 0.9f);  // held out in front
+}
+
+TEST_F(AnimatorTest, DisabledAnimatorLeavesBonesToOthersAndTakesThemBack) {
+    animator.SetFloat("Move", 1.0f);
+    Run(10);
+    animator.SetEnabled(false);
+    // The ragdoll moves the bone; the animator must not fight it.
+    leg.GetTransform().SetLocalEulerAngles({80, 0, 0});
+    leg.GetTransform().SetLocalPosition({0.5f, 0.2f, 0.1f});
+    Run(30);
+    EXPECT_EQ(leg.GetTransform().LocalPosition(), glm::vec3(0.5f, 0.2f, 0.1f));
+    EXPECT_NEAR(AngleFromRest(leg.GetTransform(), Transform::FromEuler({80, 0, 0})), 0.0f, 0.01f);
+
+    animator.SetEnabled(true);
+    animator.SetFloat("Move", 0.0f);
+    Run(30);
+    EXPECT_EQ(leg.GetTransform().LocalPosition(), glm::vec3(0.0f));
+    EXPECT_LT(AngleFromRest(leg.GetTransform(), Transform::FromEuler({0, 0, 5})), 0.01f);
+}
+
+TEST_F(AnimatorTest, BoneMapNamesBonesWithOtherNames) {
+    SceneObject& other = scene.CreateObject("Character");
+    SceneObject& thigh = scene.CreateObject("Thigh_L", &other.GetTransform());
+    Animator& mapped = other.AddComponent<Animator>();
+    mapped.BoneMap.push_back({"UpperLeg.L", Ref<Transform>(&thigh.GetTransform())});
+    mapped.SetFloat("Move", 1.0f);
+    Run(20);
+    EXPECT_EQ(mapped.FindBone("UpperLeg.L"), &thigh.GetTransform());
+    EXPECT_GT(AngleFromRest(thigh.GetTransform(), glm::quat(1, 0, 0, 0)), 1.0f);
+    // The first animator's own bones are not taken by the second.
+    EXPECT_EQ(mapped.FindBone("Hips"), nullptr);
+}
+
+TEST_F(AnimatorTest, SpeedZeroFreezesThePose) {
+    animator.SetFloat("Move", 1.0f);
+    Run(20);
+    animator.speed = 0.0f;
+    Run(1);
+    glm::quat frozen = leg.GetTransform().LocalRotation();
+    Run(20);
+    EXPECT_NEAR(AngleFromRest(leg.GetTransform(), frozen), 0.0f, 0.01f);
+}
+
+}  // namespace
+}  // namespace Platform
