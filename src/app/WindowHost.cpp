@@ -17,10 +17,12 @@
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
 #include "platform/gl/GlBackend.h"
+#include "platform/haptics/Haptics.h"
 #include "platform/input/Input.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/SceneList.h"
+#include "platform/system/Url.h"
 #include "platform/ui/UIDrawer.h"
 
 namespace Arena::App {
@@ -48,6 +50,9 @@ public:
     std::string Open(const WindowOptions& options) {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return SDL_GetError();
         sdl = true;
+        // Rumble on a game controller is a bonus: a machine without the
+        // subsystem still plays.
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
         // SDL falls back to its invisible offscreen driver when there is no
         // display; a game nobody can see only makes sense for a screenshot
         // or when that driver was asked for.
@@ -190,6 +195,7 @@ bool WriteScreenshot(const std::string& path, int width, int height) {
 }  // namespace
 
 WindowResult RunWindow(const WindowOptions& options) {
+    bool screenshot = !options.screenshot.empty();
     Window w;
     if (std::string reason = w.Open(options); !reason.empty()) return {std::nullopt, reason};
 
@@ -202,6 +208,10 @@ WindowResult RunWindow(const WindowOptions& options) {
     }
     Platform::SceneRenderer sceneRenderer;
     Platform::SceneList scenes(options.scenes);
+    // A player at a desktop may follow a link; tests and headless runs only
+    // record what would have opened.
+    Platform::SetUrlMode(screenshot ? Platform::UrlMode::Record : Platform::UrlMode::Launch);
+    Platform::Haptics::SetClock([&scenes] { return scenes.Current() ? scenes.Current()->GetTime().time : 0.0; });
     try {
         scenes.Load(0);
     } catch (const Platform::AssetError& error) {
@@ -209,7 +219,6 @@ WindowResult RunWindow(const WindowOptions& options) {
         return {1, {}};
     }
 
-    bool screenshot = !options.screenshot.empty();
     bool running = true, paused = false, wroteShot = false;
     int frame = 0;
     Uint64 last = SDL_GetPerformanceCounter();
