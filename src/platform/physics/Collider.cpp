@@ -29,7 +29,11 @@ void Collider::SetCenter(const glm::vec3& offset) {
 }
 
 void Collider::ShapeChanged() {
-    if (inWorld) world->RebuildShape(*this);
+    if (inWorld)
+        world->RebuildShape(*this);
+    else if (IsActiveAndEnabled())
+        // It could not join with the old fields; try again with the new ones.
+        GetScene().GetService<PhysicsWorld>().AddCollider(*this);
 }
 
 void Collider::OnEnable() { GetScene().GetService<PhysicsWorld>().AddCollider(*this); }

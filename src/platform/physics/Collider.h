@@ -94,6 +94,10 @@ private:
     // difference means someone moved the object.
     glm::vec3 syncedPosition{0.0f};
     glm::quat syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    // Velocities before the last step, m/s and rad/s: contacts report the
+    // approach, not what the solver left after the impact.
+    glm::vec3 approachVelocity{0.0f};
+    glm::vec3 approachAngularVelocity{0.0f};
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btRigidBody> bulletBody;
 };

@@ -38,12 +38,6 @@ int Depth(const SceneObject& object) {
     return depth;
 }
 
-glm::vec3 VelocityAt(const btCollisionObject* object, const btVector3& point) {
-    const btRigidBody* body = btRigidBody::upcast(object);
-    if (!body || body->isStaticObject()) return glm::vec3(0.0f);
-    return ToGlm(body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()));
-}
-
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Scene& owner)
@@ -474,6 +468,10 @@ void PhysicsWorld::OnFixedStep(float fixedDeltaTime) {
     TryBuildJoints();
     PushTransforms(true);
     ApplyPendingAccelerations(fixedDeltaTime);
+    for (Collider* collider : colliders) {
+        collider->approachVelocity = ToGlm(collider->bulletBody->getLinearVelocity());
+        collider->approachAngularVelocity = ToGlm(collider->bulletBody->getAngularVelocity());
+    }
     dynamicsWorld->stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
     WriteBackDynamicPoses();
     DiffContacts(CollectContacts());
@@ -485,17 +483,14 @@ std::vector<PhysicsWorld::Contact> PhysicsWorld::CollectContacts() const {
     // Bullet keeps one manifold per touching pair and no history of enters
     // and exits, so we take the set of touching pairs each step and diff it.
     std::vector<Contact> touching;
+    auto velocityAt = [](const Collider& collider, const btVector3& point) {
+        if (collider.kind == Collider::Kind::Static) return glm::vec3(0.0f);
+        glm::vec3 arm = ToGlm(point - collider.bulletBody->getCenterOfMassPosition());
+        return collider.approachVelocity + glm::cross(collider.approachAngularVelocity, arm);
+    };
     int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
-        int deepest = -1;
-        for (int p = 0; p < manifold->getNumContacts(); ++p) {
-            // Bullet keeps near misses at a small positive distance.
-            float distance = manifold->getContactPoint(p).getDistance();
-            if (distance <= 0.0f && (deepest < 0 || distance < manifold->getContactPoint(deepest).getDistance()))
-                deepest = p;
-        }
-        if (deepest < 0) continue;
         const btCollisionObject* objectA = manifold->getBody0();
         const btCollisionObject* objectB = manifold->getBody1();
         auto* a = static_cast<Collider*>(objectA->getUserPointer());
@@ -503,6 +498,18 @@ std::vector<PhysicsWorld::Contact> PhysicsWorld::CollectContacts() const {
         if (!a || !b || a == b) continue;
         bool trigger = a->isTrigger || b->isTrigger;
         if (!trigger && a->kind == Collider::Kind::Static && b->kind == Collider::Kind::Static) continue;
+        // Bullet keeps near misses at a small positive distance: those don't
+        // touch. But its solver stops a solid impact before the shapes
+        // overlap, so a point it pushed on touches too; otherwise the enter
+        // would come a step after the bounce.
+        int deepest = -1;
+        for (int p = 0; p < manifold->getNumContacts(); ++p) {
+            const btManifoldPoint& candidate = manifold->getContactPoint(p);
+            bool touches = candidate.getDistance() <= 0.0f || (!trigger && candidate.getAppliedImpulse() > 0.0f);
+            if (touches && (deepest < 0 || candidate.getDistance() < manifold->getContactPoint(deepest).getDistance()))
+                deepest = p;
+        }
+        if (deepest < 0) continue;
 
         const btManifoldPoint& point = manifold->getContactPoint(deepest);
         btVector3 where = (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
@@ -516,7 +523,7 @@ std::vector<PhysicsWorld::Contact> PhysicsWorld::CollectContacts() const {
         // Bullet's normal lies on B and points towards A.
         glm::vec3 normalTowardsA = glm::normalize(ToGlm(point.m_normalWorldOnB));
         contact.normalOnLow = aIsLow ? normalTowardsA : -normalTowardsA;
-        glm::vec3 velocityA = VelocityAt(objectA, where), velocityB = VelocityAt(objectB, where);
+        glm::vec3 velocityA = velocityAt(*a, where), velocityB = velocityAt(*b, where);
         contact.velocityLow = aIsLow ? velocityA : velocityB;
         contact.velocityHigh = aIsLow ? velocityB : velocityA;
         touching.push_back(std::move(contact));
@@ -621,10 +628,10 @@ void PhysicsWorld::Deliver(const ContactEvent& event) {
         }
         for (const Ref<Component>& target : targets) {
             Component* component = target.Get();
+            // Once begun, an event reaches both sides even if a handler
+            // destroys the other collider meanwhile (its memory lives until
+            // the end of the frame): every enter then has its exit.
             if (!component || !component->IsActiveAndEnabled()) continue;
-            // An enter for a collider destroyed by an earlier handler is moot;
-            // an exit still tells the receiver that it has gone.
-            if (enter && !otherRef) return;
             if (contact.trigger) {
                 if (enter)
                     component->OnTriggerEnter(*other);
@@ -638,6 +645,8 @@ void PhysicsWorld::Deliver(const ContactEvent& event) {
             }
         }
     };
+    // An enter whose collider left before its turn was dropped with its
+    // pair; this only guards colliders freed without leaving.
     if (enter && (!contact.low || !contact.high)) return;
     notify(event.low, contact.low, event.high, contact.high, true);
     notify(event.high, contact.high, event.low, contact.low, false);
