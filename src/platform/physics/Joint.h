@@ -3,13 +3,17 @@
 // sits on an object with a Rigidbody and ties that body to `connectedBody`
 // (or to a fixed point in the world when none is set).
 //
-// `anchor` is the pivot in the object's local units. The joint's frames are
-// taken from the bodies' poses the first time both are in the world, so the
-// authored pose is the rest pose; the limits count from there. Linked bodies
-// do not collide with each other.
+// `anchor` is the pivot in the object's local units. The joint is built at
+// the first physics step at which it is enabled and both bodies are in the
+// world; its frames are taken from the bodies' poses then, so the authored
+// pose is the rest pose and the limits count from there. Set the fields
+// before that step: later changes of anchor or axes are not seen (limits go
+// through SetLimits; a new connectedBody builds the joint anew). Linked
+// bodies do not collide with each other.
 //
-// A joint exists in Bullet while it is enabled and both bodies are in the
-// world; it survives the bodies' kinematic <-> dynamic switches.
+// A joint survives the bodies' kinematic <-> dynamic switches; it is taken
+// down when either body leaves the world and built again (same frames) when
+// both are back.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -65,6 +69,7 @@ private:
     glm::quat frameRotationA{1.0f, 0.0f, 0.0f, 0.0f}, frameRotationB{1.0f, 0.0f, 0.0f, 0.0f};
     btRigidBody* builtA = nullptr;
     btRigidBody* builtB = nullptr;
+    Rigidbody* builtWith = nullptr;
     std::unique_ptr<btTypedConstraint> constraint;
 };
 

@@ -136,7 +136,6 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     collider.inWorld = true;
     collider.worldIndex = colliders.size();
     colliders.push_back(&collider);
-    TryBuildJoints();
 }
 
 void PhysicsWorld::RemoveCollider(Collider& collider) {
@@ -170,7 +169,6 @@ void PhysicsWorld::ReaddCollider(Collider& collider) {
     RemoveFromBullet(collider);
     InsertIntoBullet(collider);
     ReattachJoints(detached);
-    TryBuildJoints();
 }
 
 void PhysicsWorld::RebuildShape(Collider& collider) {
@@ -307,8 +305,9 @@ void PhysicsWorld::AddJoint(Joint& joint) {
     if (joint.registered) return;
     joint.world = this;
     joint.registered = true;
+    // Built at the next step: code that adds a joint sets its anchor and
+    // connected body after AddComponent.
     joints.push_back(&joint);
-    TryBuildJoint(joint);
 }
 
 void PhysicsWorld::RemoveJoint(Joint& joint) {
@@ -321,12 +320,17 @@ void PhysicsWorld::RemoveJoint(Joint& joint) {
 void PhysicsWorld::RebuildJoint(Joint& joint) {
     if (!joint.registered) return;
     DestroyConstraint(joint);
-    TryBuildJoint(joint);
 }
 
 void PhysicsWorld::TryBuildJoints() {
-    for (Joint* joint : joints)
+    for (Joint* joint : joints) {
+        if (joint->constraint && joint->connectedBody.Get() != joint->builtWith) {
+            // Tied to another body now: new frames from the current poses.
+            DestroyConstraint(*joint);
+            joint->framesReady = false;
+        }
         if (!joint->constraint) TryBuildJoint(*joint);
+    }
 }
 
 void PhysicsWorld::TryBuildJoint(Joint& joint) {
@@ -363,6 +367,7 @@ void PhysicsWorld::TryBuildJoint(Joint& joint) {
     if (!joint.constraint) return;
     joint.builtA = &bodyA;
     joint.builtB = bodyB;
+    joint.builtWith = other;
     dynamicsWorld->addConstraint(joint.constraint.get(), true);
     joint.inBullet = true;
 }
@@ -373,6 +378,7 @@ void PhysicsWorld::DestroyConstraint(Joint& joint) {
     joint.constraint.reset();
     joint.inBullet = false;
     joint.builtA = joint.builtB = nullptr;
+    joint.builtWith = nullptr;
 }
 
 std::vector<Joint*> PhysicsWorld::DetachJoints(btRigidBody& body) {
