@@ -95,7 +95,9 @@ protected:
 TEST_F(Ragdoll, FallsAndRestsOnTheFloorThenFollowsItsPartsAgain) {
     ASSERT_EQ(parts.size(), 10u);
     for (const Part& p : parts)
-        if (p.joint) EXPECT_TRUE(p.joint->IsBuilt()) << p.object->Name();
+        if (p.joint) {
+            EXPECT_TRUE(p.joint->IsBuilt()) << p.object->Name();
+        }
 
     SetKinematic(false);
     parts[0].body->SetLinearVelocity({0, 0, 1.5f});  // a hit in the back
@@ -106,7 +108,9 @@ TEST_F(Ragdoll, FallsAndRestsOnTheFloorThenFollowsItsPartsAgain) {
     for (const Part& p : parts) {
         EXPECT_GT(p.object->GetTransform().Position().y, 0.0f) << p.object->Name() << " sank into the floor";
         EXPECT_LT(glm::length(p.body->LinearVelocity()), 0.1f) << p.object->Name() << " is still moving";
-        if (p.joint) EXPECT_TRUE(p.joint->IsBuilt()) << p.object->Name();
+        if (p.joint) {
+            EXPECT_TRUE(p.joint->IsBuilt()) << p.object->Name();
+        }
     }
     EXPECT_LT(WidestJointGap(), 0.005f);
 

@@ -75,7 +75,9 @@ TEST_P(Accelerations, ChangeVelocityAsPromised) {
     };
     Seconds(1.0f);  // 50 fixed steps
     EXPECT_NEAR(body.LinearVelocity().x, c.expectedSpeed, 0.05f * c.expectedSpeed);
-    if (!c.forceMode) EXPECT_NEAR(body.AngularVelocity().y, 1.0f, 0.05f);
+    if (!c.forceMode) {
+        EXPECT_NEAR(body.AngularVelocity().y, 1.0f, 0.05f);
+    }
     EXPECT_NEAR(o.GetTransform().Position().x, c.expectedSpeed / 2.0f, 0.1f * c.expectedSpeed);
 }
 
