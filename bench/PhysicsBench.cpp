@@ -70,12 +70,14 @@ void BM_StepThroughOurLayer(benchmark::State& state) {
         if (step % StepsPerRound == 0) {
             state.PauseTiming();
             for (int i = 0; i < Capsules; ++i) {
-                capsules[i]->GetTransform().SetPositionAndRotation(CapsuleStart(i), glm::quat(1, 0, 0, 0));
+                capsules[i]->GetTransform().SetPositionAndRotation(CapsuleStart(i),
+                                                                   glm::quat(1, 0, 0, 0));
                 capsules[i]->GetComponent<Rigidbody>()->SetLinearVelocity({0, 0, 0});
             }
             state.ResumeTiming();
         }
-        for (int i = 0; i < Triggers; ++i) triggers[i]->GetTransform().SetPosition(TriggerAt(i, step));
+        for (int i = 0; i < Triggers; ++i)
+            triggers[i]->GetTransform().SetPosition(TriggerAt(i, step));
         physics.OnFixedStep(Step);
         ++step;
     }
@@ -113,8 +115,10 @@ void BM_StepOnBareBullet(benchmark::State& state) {
     btSphereShape ballShape(0.5f);
     std::vector<std::unique_ptr<btRigidBody>> triggers;
     for (int i = 0; i < Triggers; ++i) {
-        auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &ballShape));
-        body->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        auto body = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &ballShape));
+        body->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                btCollisionObject::CF_NO_CONTACT_RESPONSE);
         body->forceActivationState(DISABLE_DEACTIVATION);
         world.addRigidBody(body.get(), 1, -1);
         triggers.push_back(std::move(body));
@@ -125,7 +129,8 @@ void BM_StepOnBareBullet(benchmark::State& state) {
             state.PauseTiming();
             for (int i = 0; i < Capsules; ++i) {
                 glm::vec3 p = CapsuleStart(i);
-                capsules[i]->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+                capsules[i]->setWorldTransform(
+                    btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
                 capsules[i]->setLinearVelocity(btVector3(0, 0, 0));
                 capsules[i]->setAngularVelocity(btVector3(0, 0, 0));
                 capsules[i]->activate(true);
@@ -134,7 +139,8 @@ void BM_StepOnBareBullet(benchmark::State& state) {
         }
         for (int i = 0; i < Triggers; ++i) {
             glm::vec3 p = TriggerAt(i, step);
-            triggers[i]->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+            triggers[i]->setWorldTransform(
+                btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
         }
         world.stepSimulation(Step, 0, Step);
         ++step;

@@ -28,7 +28,8 @@ std::unique_ptr<btCollisionShape> BoxCollider::CreateShape(const glm::vec3& loss
                    GetSceneObject().Path(), size.x, size.y, size.z);
         return nullptr;
     }
-    btVector3 halfExtents(ScaledExtent(size.x * 0.5f, lossyScale.x), ScaledExtent(size.y * 0.5f, lossyScale.y),
+    btVector3 halfExtents(ScaledExtent(size.x * 0.5f, lossyScale.x),
+                          ScaledExtent(size.y * 0.5f, lossyScale.y),
                           ScaledExtent(size.z * 0.5f, lossyScale.z));
     auto shape = std::make_unique<btBoxShape>(halfExtents);
     // The default margin would round off small boxes; keep it within the box.

@@ -36,7 +36,9 @@ void Collider::ShapeChanged() {
         GetScene().GetService<PhysicsWorld>().AddCollider(*this);
 }
 
-void Collider::OnEnable() { GetScene().GetService<PhysicsWorld>().AddCollider(*this); }
+void Collider::OnEnable() {
+    GetScene().GetService<PhysicsWorld>().AddCollider(*this);
+}
 
 void Collider::OnDisable() {
     if (world) world->RemoveCollider(*this);

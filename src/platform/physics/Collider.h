@@ -22,7 +22,6 @@
 // Sizes are in the object's local units and scale with its lossy scale; a
 // change of scale rebuilds the shape at the next step.
 #include <glm/glm.hpp>
-
 #include <memory>
 
 #include "platform/scene/Component.h"

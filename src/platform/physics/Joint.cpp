@@ -14,7 +14,9 @@ Joint::~Joint() {
     if (registered && world) world->RemoveJoint(*this);
 }
 
-void Joint::OnEnable() { GetScene().GetService<PhysicsWorld>().AddJoint(*this); }
+void Joint::OnEnable() {
+    GetScene().GetService<PhysicsWorld>().AddJoint(*this);
+}
 
 void Joint::OnDisable() {
     if (world) world->RemoveJoint(*this);

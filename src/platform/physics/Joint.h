@@ -16,7 +16,6 @@
 // both are back.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-
 #include <memory>
 
 #include "platform/core/Ref.h"

@@ -27,8 +27,8 @@ public:
 
 constexpr float Pi = 3.14159265358979f;
 
-void AddQuad(std::vector<glm::vec3>& v, std::vector<std::int32_t>& i, glm::vec3 a, glm::vec3 b, glm::vec3 c,
-             glm::vec3 d) {
+void AddQuad(std::vector<glm::vec3>& v, std::vector<std::int32_t>& i, glm::vec3 a, glm::vec3 b,
+             glm::vec3 c, glm::vec3 d) {
     auto base = static_cast<std::int32_t>(v.size());
     v.insert(v.end(), {a, b, c, d});
     i.insert(i.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
@@ -47,7 +47,9 @@ void BuildCube(std::vector<glm::vec3>& v, std::vector<std::int32_t>& i) {
 void BuildCylinder(std::vector<glm::vec3>& v, std::vector<std::int32_t>& i) {
     const int segments = 24;
     const float r = 0.5f, h = 1.0f;
-    auto ring = [&](int k) { return glm::vec2(std::cos(2 * Pi * k / segments), std::sin(2 * Pi * k / segments)) * r; };
+    auto ring = [&](int k) {
+        return glm::vec2(std::cos(2 * Pi * k / segments), std::sin(2 * Pi * k / segments)) * r;
+    };
     auto top = static_cast<std::int32_t>(v.size());
     v.push_back({0, h, 0});
     v.push_back({0, -h, 0});
@@ -68,7 +70,8 @@ void BuildSphere(std::vector<glm::vec3>& v, std::vector<std::int32_t>& i) {
         float theta = Pi * y / rings;
         for (int x = 0; x <= segments; ++x) {
             float phi = 2 * Pi * x / segments;
-            v.push_back({r * std::sin(theta) * std::cos(phi), r * std::cos(theta), r * std::sin(theta) * std::sin(phi)});
+            v.push_back({r * std::sin(theta) * std::cos(phi), r * std::cos(theta),
+                         r * std::sin(theta) * std::sin(phi)});
         }
     }
     for (int y = 0; y < rings; ++y)
@@ -89,7 +92,8 @@ bool MeshCollider::BuildPrimitive(std::string_view name, std::vector<glm::vec3>&
     } else if (name == "plane") {
         AddQuad(outVertices, outIndices, {-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5});
     } else if (name == "quad") {
-        AddQuad(outVertices, outIndices, {-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0});
+        AddQuad(outVertices, outIndices, {-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0},
+                {0.5f, -0.5f, 0});
     } else if (name == "cylinder") {
         BuildCylinder(outVertices, outIndices);
     } else if (name == "sphere") {
@@ -107,7 +111,8 @@ void MeshCollider::SetMesh(std::string primitive) {
     ShapeChanged();
 }
 
-void MeshCollider::SetTriangles(std::vector<glm::vec3> newVertices, std::vector<std::int32_t> newIndices) {
+void MeshCollider::SetTriangles(std::vector<glm::vec3> newVertices,
+                                std::vector<std::int32_t> newIndices) {
     vertices = std::move(newVertices);
     indices = std::move(newIndices);
     ShapeChanged();
@@ -128,13 +133,18 @@ std::unique_ptr<btCollisionShape> MeshCollider::CreateShape(const glm::vec3& los
     const std::vector<std::int32_t>* triangleIndices = &indices;
     if (vertices.empty()) {
         if (mesh.empty()) {
-            Log::Error("physics", "[{}] MeshCollider has no triangles: set `mesh` to a primitive or give "
-                                  "`vertices` and `indices`", path);
+            Log::Error("physics",
+                       "[{}] MeshCollider has no triangles: set `mesh` to a primitive or give "
+                       "`vertices` and `indices`",
+                       path);
             return nullptr;
         }
         if (!BuildPrimitive(mesh, primitiveVertices, primitiveIndices)) {
-            Log::Error("physics", "[{}] MeshCollider.mesh: unknown primitive '{}' (cube, plane, quad, cylinder, "
-                                  "sphere)", path, mesh);
+            Log::Error(
+                "physics",
+                "[{}] MeshCollider.mesh: unknown primitive '{}' (cube, plane, quad, cylinder, "
+                "sphere)",
+                path, mesh);
             return nullptr;
         }
         points = &primitiveVertices;
@@ -149,8 +159,8 @@ std::unique_ptr<btCollisionShape> MeshCollider::CreateShape(const glm::vec3& los
     for (std::size_t k = 0; k < triangleIndices->size(); ++k) {
         std::int32_t index = (*triangleIndices)[k];
         if (index < 0 || index >= count) {
-            Log::Error("physics", "[{}] MeshCollider.indices[{}]: {} is outside the {} vertices", path, k, index,
-                       count);
+            Log::Error("physics", "[{}] MeshCollider.indices[{}]: {} is outside the {} vertices",
+                       path, k, index, count);
             return nullptr;
         }
     }
@@ -159,7 +169,8 @@ std::unique_ptr<btCollisionShape> MeshCollider::CreateShape(const glm::vec3& los
         glm::vec3 p = (*points)[static_cast<std::size_t>((*triangleIndices)[k])] * lossyScale;
         return btVector3(p.x, p.y, p.z);
     };
-    for (std::size_t k = 0; k < triangleIndices->size(); k += 3) triangles->addTriangle(at(k), at(k + 1), at(k + 2));
+    for (std::size_t k = 0; k < triangleIndices->size(); k += 3)
+        triangles->addTriangle(at(k), at(k + 1), at(k + 2));
     return std::make_unique<OwningMeshShape>(std::move(triangles));
 }
 

@@ -28,7 +28,8 @@ float BulletDamping(float drag, float dt) {
 
 bool NearlyEqual(const glm::vec3& a, const glm::vec3& b) {
     glm::vec3 d = glm::abs(a - b);
-    float tolerance = 1e-5f * std::max(1.0f, std::max(std::abs(b.x), std::max(std::abs(b.y), std::abs(b.z))));
+    float tolerance =
+        1e-5f * std::max(1.0f, std::max(std::abs(b.x), std::max(std::abs(b.y), std::abs(b.z))));
     return d.x <= tolerance && d.y <= tolerance && d.z <= tolerance;
 }
 
@@ -46,8 +47,8 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
       dispatcher(std::make_unique<btCollisionDispatcher>(collisionConfiguration.get())),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      dynamicsWorld(std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                              collisionConfiguration.get())) {
+      dynamicsWorld(std::make_unique<btDiscreteDynamicsWorld>(
+          dispatcher.get(), broadphase.get(), solver.get(), collisionConfiguration.get())) {
     layerMasks.fill(AllLayers);
     dynamicsWorld->setGravity(ToBullet(gravity));
 }
@@ -77,7 +78,8 @@ void PhysicsWorld::SetGravity(const glm::vec3& acceleration) {
 
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     if (a < 0 || a >= LayerCount || b < 0 || b >= LayerCount) {
-        Log::Error("physics", "SetLayerCollision({}, {}): layers go from 0 to {}", a, b, LayerCount - 1);
+        Log::Error("physics", "SetLayerCollision({}, {}): layers go from 0 to {}", a, b,
+                   LayerCount - 1);
         return;
     }
     if (GetLayerCollision(a, b) == collide) return;
@@ -234,9 +236,10 @@ void PhysicsWorld::ConfigureBody(Collider& collider) {
             kind = Collider::Kind::Kinematic;
             if (!collider.warnedExtra) {
                 collider.warnedExtra = true;
-                Log::Warning("physics",
-                             "[{}] a Rigidbody drives one collider; this extra {} only follows the object",
-                             collider.GetSceneObject().Path(), TypeNameOf(collider));
+                Log::Warning(
+                    "physics",
+                    "[{}] a Rigidbody drives one collider; this extra {} only follows the object",
+                    collider.GetSceneObject().Path(), TypeNameOf(collider));
             }
         }
     } else if (rb && rb->collider == &collider) {
@@ -248,8 +251,9 @@ void PhysicsWorld::ConfigureBody(Collider& collider) {
     const Transform& transform = collider.GetTransform();
     collider.syncedPosition = transform.Position();
     collider.syncedRotation = transform.Rotation();
-    btTransform pose = ToBullet(collider.syncedPosition + collider.syncedRotation * (collider.center * collider.builtScale),
-                                collider.syncedRotation);
+    btTransform pose = ToBullet(
+        collider.syncedPosition + collider.syncedRotation * (collider.center * collider.builtScale),
+        collider.syncedRotation);
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
 
@@ -283,7 +287,8 @@ void PhysicsWorld::ConfigureBody(Collider& collider) {
         body.clearForces();
         // A kinematic body that may sleep is added asleep and reports no
         // trigger enter; it must never deactivate.
-        body.forceActivationState(kind == Collider::Kind::Kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+        body.forceActivationState(kind == Collider::Kind::Kinematic ? DISABLE_DEACTIVATION
+                                                                    : ACTIVE_TAG);
     }
 }
 
@@ -343,7 +348,8 @@ void PhysicsWorld::TryBuildJoint(Joint& joint) {
     if (!other && joint.connectedBody.GetToken()) return;
     if (other && (!other->collider || !other->collider->inWorld)) return;
     if (other == own) {
-        Log::Error("physics", "[{}] {}.connectedBody is its own body; set the body of the neighbouring part",
+        Log::Error("physics",
+                   "[{}] {}.connectedBody is its own body; set the body of the neighbouring part",
                    joint.GetSceneObject().Path(), TypeNameOf(joint));
         return;
     }
@@ -352,7 +358,8 @@ void PhysicsWorld::TryBuildJoint(Joint& joint) {
 
     if (!joint.framesReady) {
         const Transform& t = joint.GetTransform();
-        btTransform world = ToBullet(t.TransformPoint(joint.anchor), t.Rotation() * joint.LocalFrameRotation());
+        btTransform world =
+            ToBullet(t.TransformPoint(joint.anchor), t.Rotation() * joint.LocalFrameRotation());
         btTransform frameA = bodyA.getWorldTransform().inverse() * world;
         btTransform frameB = bodyB ? bodyB->getWorldTransform().inverse() * world : world;
         joint.framePositionA = ToGlm(frameA.getOrigin());
@@ -402,7 +409,9 @@ void PhysicsWorld::ReattachJoints(const std::vector<Joint*>& detached) {
 
 // --- The step ---------------------------------------------------------------
 
-void PhysicsWorld::SyncTransforms() { PushTransforms(false); }
+void PhysicsWorld::SyncTransforms() {
+    PushTransforms(false);
+}
 
 void PhysicsWorld::PushTransforms(bool stepping) {
     for (std::size_t i = 0; i < colliders.size(); ++i) {
@@ -418,7 +427,8 @@ void PhysicsWorld::PushTransforms(bool stepping) {
         collider.syncedPosition = position;
         collider.syncedRotation = rotation;
         btRigidBody& body = *collider.bulletBody;
-        btTransform pose = ToBullet(position + rotation * (collider.center * collider.builtScale), rotation);
+        btTransform pose =
+            ToBullet(position + rotation * (collider.center * collider.builtScale), rotation);
         body.setWorldTransform(pose);
         if (collider.kind == Collider::Kind::Kinematic) {
             // The interpolation pose stays where the last step left it: Bullet
@@ -436,11 +446,13 @@ void PhysicsWorld::ApplyPendingAccelerations(float dt) {
     for (Collider* collider : colliders) {
         Rigidbody* rb = collider->body;
         if (!rb || collider->kind != Collider::Kind::Dynamic) continue;
-        if (rb->pendingAcceleration == glm::vec3(0.0f) && rb->pendingAngularAcceleration == glm::vec3(0.0f))
+        if (rb->pendingAcceleration == glm::vec3(0.0f) &&
+            rb->pendingAngularAcceleration == glm::vec3(0.0f))
             continue;
         btRigidBody& body = *collider->bulletBody;
         body.setLinearVelocity(body.getLinearVelocity() + ToBullet(rb->pendingAcceleration * dt));
-        body.setAngularVelocity(body.getAngularVelocity() + ToBullet(rb->pendingAngularAcceleration * dt));
+        body.setAngularVelocity(body.getAngularVelocity() +
+                                ToBullet(rb->pendingAngularAcceleration * dt));
         body.activate(true);
         rb->pendingAcceleration = glm::vec3(0.0f);
         rb->pendingAngularAcceleration = glm::vec3(0.0f);
@@ -459,7 +471,8 @@ void PhysicsWorld::WriteBackDynamicPoses() {
     for (auto& [depth, collider] : moving) {
         const btTransform& pose = collider->bulletBody->getWorldTransform();
         glm::quat rotation = ToGlm(pose.getRotation());
-        glm::vec3 position = ToGlm(pose.getOrigin()) - rotation * (collider->center * collider->builtScale);
+        glm::vec3 position =
+            ToGlm(pose.getOrigin()) - rotation * (collider->center * collider->builtScale);
         collider->GetTransform().SetPositionAndRotation(position, rotation);
     }
     // Read back what the transforms now hold, so that only a move by someone
@@ -503,7 +516,8 @@ std::vector<PhysicsWorld::Contact> PhysicsWorld::CollectContacts() const {
         auto* b = static_cast<Collider*>(objectB->getUserPointer());
         if (!a || !b || a == b) continue;
         bool trigger = a->isTrigger || b->isTrigger;
-        if (!trigger && a->kind == Collider::Kind::Static && b->kind == Collider::Kind::Static) continue;
+        if (!trigger && a->kind == Collider::Kind::Static && b->kind == Collider::Kind::Static)
+            continue;
         // Bullet keeps near misses at a small positive distance: those don't
         // touch. But its solver stops a solid impact before the shapes
         // overlap, so a point it pushed on touches too; otherwise the enter
@@ -511,8 +525,10 @@ std::vector<PhysicsWorld::Contact> PhysicsWorld::CollectContacts() const {
         int deepest = -1;
         for (int p = 0; p < manifold->getNumContacts(); ++p) {
             const btManifoldPoint& candidate = manifold->getContactPoint(p);
-            bool touches = candidate.getDistance() <= 0.0f || (!trigger && candidate.getAppliedImpulse() > 0.0f);
-            if (touches && (deepest < 0 || candidate.getDistance() < manifold->getContactPoint(deepest).getDistance()))
+            bool touches = candidate.getDistance() <= 0.0f ||
+                           (!trigger && candidate.getAppliedImpulse() > 0.0f);
+            if (touches && (deepest < 0 || candidate.getDistance() <
+                                               manifold->getContactPoint(deepest).getDistance()))
                 deepest = p;
         }
         if (deepest < 0) continue;
@@ -534,7 +550,8 @@ std::vector<PhysicsWorld::Contact> PhysicsWorld::CollectContacts() const {
         contact.velocityHigh = aIsLow ? velocityB : velocityA;
         touching.push_back(std::move(contact));
     }
-    std::sort(touching.begin(), touching.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    std::sort(touching.begin(), touching.end(),
+              [](const Contact& x, const Contact& y) { return x.key < y.key; });
     touching.erase(std::unique(touching.begin(), touching.end(),
                                [](const Contact& x, const Contact& y) { return x.key == y.key; }),
                    touching.end());
@@ -588,8 +605,10 @@ void PhysicsWorld::CloseContactsOf(Collider& collider) {
     }
     for (const Contact& contact : contacts) {
         if (!involves(contact.key)) continue;
-        if (std::find(unannounced.begin(), unannounced.end(), contact.key) != unannounced.end()) continue;
-        pendingEvents.push_back(ContactEvent{EventKind::Exit, contact, contact.low.Get(), contact.high.Get()});
+        if (std::find(unannounced.begin(), unannounced.end(), contact.key) != unannounced.end())
+            continue;
+        pendingEvents.push_back(
+            ContactEvent{EventKind::Exit, contact, contact.low.Get(), contact.high.Get()});
     }
     std::erase_if(contacts, [&](const Contact& contact) { return involves(contact.key); });
     if (scene.IsShuttingDown()) {
@@ -622,7 +641,8 @@ void PhysicsWorld::Deliver(const ContactEvent& event) {
                       const Ref<Collider>& otherRef, bool receiverIsLow) {
         if (!receiverRef) return;
         std::vector<Ref<Component>> targets;
-        for (auto& component : receiver->GetSceneObject().Components()) targets.emplace_back(component.get());
+        for (auto& component : receiver->GetSceneObject().Components())
+            targets.emplace_back(component.get());
         Collision collision;
         if (!contact.trigger) {
             collision.collider = other;
@@ -675,14 +695,17 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
     std::uint32_t layerMask;
     ClosestRay(const btVector3& from, const btVector3& to, std::uint32_t mask)
         : ClosestRayResultCallback(from, to), layerMask(mask) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryAccepts(proxy, layerMask); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return QueryAccepts(proxy, layerMask);
+    }
 };
 
 struct SphereOverlap : btCollisionWorld::ContactResultCallback {
     std::uint32_t layerMask;
     const btCollisionObject* query;
     std::vector<Collider*> found;
-    SphereOverlap(std::uint32_t mask, const btCollisionObject* self) : layerMask(mask), query(self) {}
+    SphereOverlap(std::uint32_t mask, const btCollisionObject* self)
+        : layerMask(mask), query(self) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return proxy->m_clientObject != query && QueryAccepts(proxy, layerMask);
     }
@@ -690,21 +713,25 @@ struct SphereOverlap : btCollisionWorld::ContactResultCallback {
                              const btCollisionObjectWrapper* b, int, int) override {
         // Near misses come with a small positive distance.
         if (point.getDistance() > 0.0f) return 0.0f;
-        const btCollisionObject* other = a->getCollisionObject() == query ? b->getCollisionObject()
-                                                                            : a->getCollisionObject();
-        if (auto* collider = static_cast<Collider*>(other->getUserPointer())) found.push_back(collider);
+        const btCollisionObject* other =
+            a->getCollisionObject() == query ? b->getCollisionObject() : a->getCollisionObject();
+        if (auto* collider = static_cast<Collider*>(other->getUserPointer()))
+            found.push_back(collider);
         return 0.0f;
     }
 };
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace
 
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                            std::uint32_t layerMask, RaycastHit& hit) {
     float length = glm::length(direction);
-    if (!(maxDistance > 0.0f) || !(length > 0.0f) || !Finite(origin) || !Finite(direction)) return false;
+    if (!(maxDistance > 0.0f) || !(length > 0.0f) || !Finite(origin) || !Finite(direction))
+        return false;
     SyncTransforms();
     glm::vec3 unit = direction / length;
     float distance = std::min(maxDistance, MaxRayDistance);
@@ -721,7 +748,8 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     return hit.collider != nullptr;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::uint32_t layerMask) {
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius,
+                                                   std::uint32_t layerMask) {
     if (!(radius >= 0.0f) || !std::isfinite(radius) || !Finite(center)) return {};
     SyncTransforms();
     btSphereShape sphere(std::max(radius, 1e-4f));
@@ -731,7 +759,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
     SphereOverlap callback(layerMask, &query);
     dynamicsWorld->contactTest(&query, callback);
     std::vector<Collider*>& found = callback.found;
-    std::sort(found.begin(), found.end(), [](const Collider* a, const Collider* b) { return a->Id() < b->Id(); });
+    std::sort(found.begin(), found.end(),
+              [](const Collider* a, const Collider* b) { return a->Id() < b->Id(); });
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return std::move(found);
 }

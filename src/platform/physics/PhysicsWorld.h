@@ -25,10 +25,9 @@
 // default mask is every layer but 2.
 //
 // Axes and units: +Y up, gravity (0, -9.81, 0) m/s^2, metres, seconds.
-#include <glm/glm.hpp>
-
 #include <array>
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -107,7 +106,9 @@ private:
 
     struct ContactKey {
         int low = 0, high = 0;
-        bool operator<(const ContactKey& o) const { return low != o.low ? low < o.low : high < o.high; }
+        bool operator<(const ContactKey& o) const {
+            return low != o.low ? low < o.low : high < o.high;
+        }
         bool operator==(const ContactKey& o) const { return low == o.low && high == o.high; }
     };
     // A pair of colliders touching, low id first.

@@ -22,8 +22,8 @@ btRigidBody* Rigidbody::LiveBody() const {
 
 void Rigidbody::SetMass(float kilograms) {
     if (!(kilograms > 0.0f)) {
-        Log::Error("physics", "[{}] Rigidbody.mass must be above 0, got {}; keeping {}", GetSceneObject().Path(),
-                   kilograms, mass);
+        Log::Error("physics", "[{}] Rigidbody.mass must be above 0, got {}; keeping {}",
+                   GetSceneObject().Path(), kilograms, mass);
         return;
     }
     mass = kilograms;
@@ -60,7 +60,8 @@ glm::vec3 Rigidbody::Position() const {
     btRigidBody* body = LiveBody();
     if (!body) return GetTransform().Position();
     const btTransform& pose = body->getWorldTransform();
-    return ToGlm(pose.getOrigin()) - ToGlm(pose.getRotation()) * (collider->Center() * collider->builtScale);
+    return ToGlm(pose.getOrigin()) -
+           ToGlm(pose.getRotation()) * (collider->Center() * collider->builtScale);
 }
 
 glm::quat Rigidbody::Rotation() const {
@@ -134,7 +135,8 @@ void Rigidbody::Sleep() {
 
 void Rigidbody::OnEnable() {
     if (!(mass > 0.0f)) {
-        Log::Error("physics", "[{}] Rigidbody.mass must be above 0, got {}; using 1", GetSceneObject().Path(), mass);
+        Log::Error("physics", "[{}] Rigidbody.mass must be above 0, got {}; using 1",
+                   GetSceneObject().Path(), mass);
         mass = 1.0f;
     }
     GetScene().GetService<PhysicsWorld>().BodyChanged(*this);

@@ -24,7 +24,8 @@ void SphereCollider::VisitFields(FieldVisitor& v) {
 std::unique_ptr<btCollisionShape> SphereCollider::CreateShape(const glm::vec3& lossyScale) {
     using namespace detail;
     if (!Positive(radius)) {
-        Log::Error("physics", "[{}] SphereCollider.radius must be above 0, got {}", GetSceneObject().Path(), radius);
+        Log::Error("physics", "[{}] SphereCollider.radius must be above 0, got {}",
+                   GetSceneObject().Path(), radius);
         return nullptr;
     }
     return std::make_unique<btSphereShape>(ScaledExtent(radius, LargestAxis(lossyScale)));

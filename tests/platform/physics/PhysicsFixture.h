@@ -45,7 +45,8 @@ public:
 
 private:
     void Add(std::string what, Collider& other, const Collision& c = {}) {
-        entries.push_back({std::move(what), other.GetSceneObject().Name(), other.GetTransform().Position(), c});
+        entries.push_back(
+            {std::move(what), other.GetSceneObject().Name(), other.GetTransform().Position(), c});
     }
 };
 
@@ -57,7 +58,8 @@ protected:
 
     PhysicsWorld& Physics() { return scene.GetService<PhysicsWorld>(); }
 
-    SceneObject& Object(const std::string& name, glm::vec3 position, int layer = 0, Transform* parent = nullptr) {
+    SceneObject& Object(const std::string& name, glm::vec3 position, int layer = 0,
+                        Transform* parent = nullptr) {
         SceneObject& o = scene.CreateObject(name, parent);
         o.GetTransform().SetPosition(position);
         o.SetLayer(layer);

@@ -13,10 +13,11 @@ enum class Ending { Apart, Deactivated };
 // A capsule character (radius 0.3, height 1.8) walks along +X through a
 // static trigger at the origin, moved by setting its position every frame,
 // the way navigation and the game move things.
-class TriggerCrossing : public PhysicsTest,
-                        public ::testing::WithParamInterface<std::tuple<TriggerShape, Mover, bool, Ending>> {
+class TriggerCrossing
+    : public PhysicsTest,
+      public ::testing::WithParamInterface<std::tuple<TriggerShape, Mover, bool, Ending>> {
 protected:
-    static constexpr float Speed = 3.0f;       // m/s
+    static constexpr float Speed = 3.0f;  // m/s
     static constexpr float MoverRadius = 0.3f;
 
     // The trigger's half width along X.
@@ -24,8 +25,12 @@ protected:
         SceneObject& o = Object("Trigger", {0, 1, 0});
         triggerEvents = &o.AddComponent<ContactRecorder>();
         switch (shape) {
-            case TriggerShape::Box: With<BoxCollider>(o, true).SetSize({1, 2, 1}); return 0.5f;
-            case TriggerShape::Sphere: With<SphereCollider>(o, true).SetRadius(0.5f); return 0.5f;
+            case TriggerShape::Box:
+                With<BoxCollider>(o, true).SetSize({1, 2, 1});
+                return 0.5f;
+            case TriggerShape::Sphere:
+                With<SphereCollider>(o, true).SetRadius(0.5f);
+                return 0.5f;
             case TriggerShape::Capsule: {
                 auto& c = With<CapsuleCollider>(o, true);
                 c.SetRadius(0.4f);
@@ -60,7 +65,8 @@ TEST_P(TriggerCrossing, EntersOnceAndExitsOnce) {
     for (int frame = 0; frame < 200 && walker.GetTransform().Position().x < 3.0f; ++frame) {
         walker.GetTransform().Translate({step, 0, 0});
         scene.Frame(FrameTime);
-        if (enteredAt == 99.0f && triggerEvents->Count("trigger enter") == 1) enteredAt = walker.GetTransform().Position().x;
+        if (enteredAt == 99.0f && triggerEvents->Count("trigger enter") == 1)
+            enteredAt = walker.GetTransform().Position().x;
         if (ending == Ending::Deactivated && triggerEvents->Count("trigger enter") == 1) {
             walker.SetActive(false);
             // The exit comes at once, not at the next step.
@@ -70,31 +76,37 @@ TEST_P(TriggerCrossing, EntersOnceAndExitsOnce) {
     }
     Frames(5);
 
-    EXPECT_EQ(triggerEvents->Log(), (std::vector<std::string>{"trigger enter Walker", "trigger exit Walker"}));
+    EXPECT_EQ(triggerEvents->Log(),
+              (std::vector<std::string>{"trigger enter Walker", "trigger exit Walker"}));
     // Enter on the step the shapes first overlap: the walker is at most one
     // fixed step of motion (plus a frame) past the touching point.
     EXPECT_GE(enteredAt, touchX - 0.01f);
     EXPECT_LE(enteredAt, touchX + 2.0f * step + 0.01f);
     if (ending == Ending::Apart) {
-        EXPECT_EQ(walkerEvents.Log(), (std::vector<std::string>{"trigger enter Trigger", "trigger exit Trigger"}));
+        EXPECT_EQ(walkerEvents.Log(),
+                  (std::vector<std::string>{"trigger enter Trigger", "trigger exit Trigger"}));
     }
 }
 
 std::string CrossingName(const ::testing::TestParamInfo<TriggerCrossing::ParamType>& info) {
     auto [shape, mover, asleep, ending] = info.param;
-    std::string name = shape == TriggerShape::Box ? "Box" : shape == TriggerShape::Sphere ? "Sphere" : "Capsule";
+    std::string name = shape == TriggerShape::Box      ? "Box"
+                       : shape == TriggerShape::Sphere ? "Sphere"
+                                                       : "Capsule";
     name += mover == Mover::Kinematic ? "Kinematic" : "Dynamic";
     name += asleep ? "Asleep" : "Awake";
     name += ending == Ending::Apart ? "Apart" : "Deactivated";
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TriggerCrossing,
-    ::testing::Combine(::testing::Values(TriggerShape::Box, TriggerShape::Sphere, TriggerShape::Capsule),
-                       ::testing::Values(Mover::Kinematic, Mover::Dynamic), ::testing::Bool(),
-                       ::testing::Values(Ending::Apart, Ending::Deactivated)),
-    CrossingName);
+INSTANTIATE_TEST_SUITE_P(Table, TriggerCrossing,
+                         ::testing::Combine(::testing::Values(TriggerShape::Box,
+                                                              TriggerShape::Sphere,
+                                                              TriggerShape::Capsule),
+                                            ::testing::Values(Mover::Kinematic, Mover::Dynamic),
+                                            ::testing::Bool(),
+                                            ::testing::Values(Ending::Apart, Ending::Deactivated)),
+                         CrossingName);
 
 TEST_F(PhysicsTest, KinematicTriggerSweepingOverRestingBodyEntersAndExits) {
     // The ball's case: a kinematic trigger moved by position over a body that
@@ -128,9 +140,9 @@ TEST_F(PhysicsTest, FallingBallReportsCollisionWithNormalAndVelocity) {
     ASSERT_EQ(ballEvents.Log(), std::vector<std::string>{"collision enter Floor"});
     ASSERT_EQ(floorEvents.Log(), std::vector<std::string>{"collision enter Ball"});
     const Collision& onBall = ballEvents.entries[0].collision;
-    EXPECT_NEAR(onBall.normal.y, 1.0f, 1e-3f);  // from the floor towards the ball
+    EXPECT_NEAR(onBall.normal.y, 1.0f, 1e-3f);   // from the floor towards the ball
     EXPECT_GT(onBall.relativeVelocity.y, 3.0f);  // fell 1.5 m: about 5.4 m/s
-    EXPECT_EQ(onBall.rigidbody, nullptr);         // the floor is static
+    EXPECT_EQ(onBall.rigidbody, nullptr);        // the floor is static
     EXPECT_NEAR(onBall.point.y, 0.0f, 0.05f);
     const Collision& onFloor = floorEvents.entries[0].collision;
     EXPECT_NEAR(onFloor.normal.y, -1.0f, 1e-3f);
@@ -172,7 +184,8 @@ TEST_F(PhysicsTest, LayerMatrixKeepsPairsApart) {
     Physics().SetLayerCollision(5, 7, false);
     mover.SetLayer(7);
     Frames(3);
-    EXPECT_EQ(events.Log(), (std::vector<std::string>{"trigger enter Mover", "trigger exit Mover"}));
+    EXPECT_EQ(events.Log(),
+              (std::vector<std::string>{"trigger enter Mover", "trigger exit Mover"}));
 }
 
 // Destroys its own object from inside its trigger enter.
@@ -209,8 +222,9 @@ TEST_P(DestroyInsideTrigger, IsSafeAndClosesThePair) {
     int errors = Log::ErrorCount();
     Frames(4);
 
-    EXPECT_EQ(events.Log(), (std::vector<std::string>{"trigger enter First", "trigger enter Second",
-                                                      "trigger exit First", "trigger exit Second"}));
+    EXPECT_EQ(events.Log(),
+              (std::vector<std::string>{"trigger enter First", "trigger enter Second",
+                                        "trigger exit First", "trigger exit Second"}));
     EXPECT_EQ(Physics().ColliderCount(), 1u);
     EXPECT_EQ(Log::ErrorCount(), errors);
     // The world carries on.

@@ -1,13 +1,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/physics/PhysicsFixture.h"
 #include "platform/core/Log.h"
+#include "platform/physics/PhysicsFixture.h"
 
 namespace Platform::Testing {
 namespace {
 
-constexpr std::uint32_t Layer(int n) { return 1u << n; }
+constexpr std::uint32_t Layer(int n) {
+    return 1u << n;
+}
 
 // One small world: a floor mesh (layer 0), a wall at x = 4.5..5.5, a trigger
 // box at x = 2, a ball on layer 31 at z = 5 and a crate on layer 2 at z = -5.
@@ -43,13 +45,15 @@ TEST_P(Rays, HitTheClosestNonTriggerOnTheMask) {
     RaycastHit hit;
     bool found = Physics().Raycast(c.origin, c.direction, c.maxDistance, c.mask, hit);
     if (!c.expected) {
-        EXPECT_FALSE(found) << "hit " << (hit.collider ? hit.collider->GetSceneObject().Name() : "?");
+        EXPECT_FALSE(found) << "hit "
+                            << (hit.collider ? hit.collider->GetSceneObject().Name() : "?");
         return;
     }
     ASSERT_TRUE(found);
     EXPECT_EQ(hit.collider->GetSceneObject().Name(), c.expected);
     EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
-    EXPECT_NEAR(glm::distance(hit.point, c.origin + glm::normalize(c.direction) * c.distance), 0.0f, 1e-3f);
+    EXPECT_NEAR(glm::distance(hit.point, c.origin + glm::normalize(c.direction) * c.distance), 0.0f,
+                1e-3f);
     EXPECT_NEAR(glm::distance(hit.normal, c.normal), 0.0f, 1e-3f);
 }
 
@@ -60,8 +64,10 @@ constexpr std::uint32_t All = PhysicsWorld::AllLayers;
 INSTANTIATE_TEST_SUITE_P(
     Table, Rays,
     ::testing::Values(
-        RayCase{"ThroughTriggerToWall", {0, 1, 0}, {1, 0, 0}, Inf, Default, "Wall", 4.5f, {-1, 0, 0}},
-        RayCase{"UnnormalisedDirection", {0, 1, 0}, {7, 0, 0}, 20, Default, "Wall", 4.5f, {-1, 0, 0}},
+        RayCase{
+            "ThroughTriggerToWall", {0, 1, 0}, {1, 0, 0}, Inf, Default, "Wall", 4.5f, {-1, 0, 0}},
+        RayCase{
+            "UnnormalisedDirection", {0, 1, 0}, {7, 0, 0}, 20, Default, "Wall", 4.5f, {-1, 0, 0}},
         RayCase{"TooShort", {0, 1, 0}, {1, 0, 0}, 3, Default, nullptr, 0, {}},
         RayCase{"DownOntoFloor", {1, 3, 1}, {0, -1, 0}, 10, Layer(0), "Floor", 3.0f, {0, 1, 0}},
         RayCase{"FloorFromBelow", {1, -3, 1}, {0, 1, 0}, 10, Layer(0), "Floor", 3.0f, {0, -1, 0}},
@@ -165,9 +171,11 @@ class BadShapes : public PhysicsTest, public ::testing::WithParamInterface<BadSh
 
 TEST_P(BadShapes, LogOneErrorAndStayOutOfTheWorld) {
     std::vector<std::string> errors;
-    int listener = Log::AddListener([&](Log::Level level, std::string_view module, std::string_view text) {
-        if (level == Log::Level::Error) errors.push_back(std::string(module) + ": " + std::string(text));
-    });
+    int listener =
+        Log::AddListener([&](Log::Level level, std::string_view module, std::string_view text) {
+            if (level == Log::Level::Error)
+                errors.push_back(std::string(module) + ": " + std::string(text));
+        });
     SceneObject& o = scene.CreateObject("Broken");
     o.SetActive(false);
     GetParam().make(o);
@@ -183,24 +191,33 @@ TEST_P(BadShapes, LogOneErrorAndStayOutOfTheWorld) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadShapes,
     ::testing::Values(
-        BadShapeCase{"UnknownPrimitive", [](SceneObject& o) { o.AddComponent<MeshCollider>().SetMesh("teapot"); },
+        BadShapeCase{"UnknownPrimitive",
+                     [](SceneObject& o) { o.AddComponent<MeshCollider>().SetMesh("teapot"); },
                      "unknown primitive 'teapot'"},
         BadShapeCase{"IndexOutOfRange",
                      [](SceneObject& o) {
-                         o.AddComponent<MeshCollider>().SetTriangles({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 3});
+                         o.AddComponent<MeshCollider>().SetTriangles(
+                             {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 3});
                      },
                      "indices[2]: 3 is outside the 3 vertices"},
         BadShapeCase{"PartialTriangle",
                      [](SceneObject& o) {
-                         o.AddComponent<MeshCollider>().SetTriangles({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1});
+                         o.AddComponent<MeshCollider>().SetTriangles(
+                             {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1});
                      },
                      "three per triangle"},
-        BadShapeCase{"NoTriangles", [](SceneObject& o) { o.AddComponent<MeshCollider>(); }, "no triangles"},
-        BadShapeCase{"NegativeBox", [](SceneObject& o) { o.AddComponent<BoxCollider>().SetSize({1, -1, 1}); },
+        BadShapeCase{"NoTriangles", [](SceneObject& o) { o.AddComponent<MeshCollider>(); },
+                     "no triangles"},
+        BadShapeCase{"NegativeBox",
+                     [](SceneObject& o) {
+                         o.AddComponent<BoxCollider>().SetSize({1, -1, 1});
+                     },
                      "BoxCollider.size"},
-        BadShapeCase{"ZeroSphere", [](SceneObject& o) { o.AddComponent<SphereCollider>().SetRadius(0); },
+        BadShapeCase{"ZeroSphere",
+                     [](SceneObject& o) { o.AddComponent<SphereCollider>().SetRadius(0); },
                      "SphereCollider.radius"},
-        BadShapeCase{"CapsuleAxis", [](SceneObject& o) { o.AddComponent<CapsuleCollider>().SetDirection(3); },
+        BadShapeCase{"CapsuleAxis",
+                     [](SceneObject& o) { o.AddComponent<CapsuleCollider>().SetDirection(3); },
                      "CapsuleCollider.direction"}),
     [](const auto& info) { return std::string(info.param.name); });
 

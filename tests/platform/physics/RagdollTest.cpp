@@ -21,9 +21,10 @@ protected:
     std::vector<Part> parts;
     SceneObject* root = nullptr;
 
-    Part& AddPart(const std::string& name, Part* parent, glm::vec3 center, int axis, float radius, float height,
-                  glm::vec3 pivot, bool hinge = false) {
-        SceneObject& o = Object(name, center, RagdollLayer, parent ? &parent->object->GetTransform() : &root->GetTransform());
+    Part& AddPart(const std::string& name, Part* parent, glm::vec3 center, int axis, float radius,
+                  float height, glm::vec3 pivot, bool hinge = false) {
+        SceneObject& o = Object(name, center, RagdollLayer,
+                                parent ? &parent->object->GetTransform() : &root->GetTransform());
         o.GetTransform().SetPosition(center);
         auto& capsule = o.AddComponent<CapsuleCollider>();
         capsule.SetRadius(radius);
@@ -63,12 +64,12 @@ protected:
         AddPart("Head", &torso, {0, 1.62f + lift, 0}, 1, 0.12f, 0.24f, {0, 1.5f + lift, 0});
         for (float side : {-1.0f, 1.0f}) {
             std::string s = side < 0 ? "L" : "R";
-            Part& upper = AddPart("UpperArm" + s, &torso, {0.3f * side, 1.35f + lift, 0}, 0, 0.06f, 0.3f,
-                                  {0.15f * side, 1.35f + lift, 0});
+            Part& upper = AddPart("UpperArm" + s, &torso, {0.3f * side, 1.35f + lift, 0}, 0, 0.06f,
+                                  0.3f, {0.15f * side, 1.35f + lift, 0});
             AddPart("Forearm" + s, &upper, {0.6f * side, 1.35f + lift, 0}, 0, 0.06f, 0.3f,
                     {0.45f * side, 1.35f + lift, 0}, true);
-            Part& thigh = AddPart("Thigh" + s, &torso, {0.1f * side, 0.675f + lift, 0}, 1, 0.08f, 0.45f,
-                                  {0.1f * side, 0.9f + lift, 0});
+            Part& thigh = AddPart("Thigh" + s, &torso, {0.1f * side, 0.675f + lift, 0}, 1, 0.08f,
+                                  0.45f, {0.1f * side, 0.9f + lift, 0});
             AddPart("Shin" + s, &thigh, {0.1f * side, 0.225f + lift, 0}, 1, 0.07f, 0.45f,
                     {0.1f * side, 0.45f + lift, 0}, true);
         }
@@ -106,8 +107,10 @@ TEST_F(Ragdoll, FallsAndRestsOnTheFloorThenFollowsItsPartsAgain) {
     float highestTorso = parts[0].object->GetTransform().Position().y;
     EXPECT_LT(highestTorso, 0.5f) << "the torso should lie on the floor";
     for (const Part& p : parts) {
-        EXPECT_GT(p.object->GetTransform().Position().y, 0.0f) << p.object->Name() << " sank into the floor";
-        EXPECT_LT(glm::length(p.body->LinearVelocity()), 0.1f) << p.object->Name() << " is still moving";
+        EXPECT_GT(p.object->GetTransform().Position().y, 0.0f)
+            << p.object->Name() << " sank into the floor";
+        EXPECT_LT(glm::length(p.body->LinearVelocity()), 0.1f)
+            << p.object->Name() << " is still moving";
         if (p.joint) {
             EXPECT_TRUE(p.joint->IsBuilt()) << p.object->Name();
         }
@@ -120,15 +123,18 @@ TEST_F(Ragdoll, FallsAndRestsOnTheFloorThenFollowsItsPartsAgain) {
     for (const Part& p : parts) held.push_back(p.object->GetTransform().Position());
     Seconds(1.0f);
     for (std::size_t i = 0; i < parts.size(); ++i)
-        EXPECT_NEAR(glm::distance(parts[i].object->GetTransform().Position(), held[i]), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::distance(parts[i].object->GetTransform().Position(), held[i]), 0.0f,
+                    1e-4f);
 
     root->GetTransform().Translate({2, 0, 0});
     parts[1].object->GetTransform().SetLocalEulerAngles({0, 45, 0});  // the head turns
     Frames(2);
     for (const Part& p : parts) {
-        EXPECT_NEAR(glm::distance(p.body->Position(), p.object->GetTransform().Position()), 0.0f, 1e-4f)
+        EXPECT_NEAR(glm::distance(p.body->Position(), p.object->GetTransform().Position()), 0.0f,
+                    1e-4f)
             << p.object->Name();
-        EXPECT_NEAR(std::abs(glm::dot(p.body->Rotation(), p.object->GetTransform().Rotation())), 1.0f, 1e-4f)
+        EXPECT_NEAR(std::abs(glm::dot(p.body->Rotation(), p.object->GetTransform().Rotation())),
+                    1.0f, 1e-4f)
             << p.object->Name();
     }
 

@@ -14,7 +14,8 @@ public:
     }
 };
 
-SceneObject& MakeBody(PhysicsTest& test, Scene& scene, const std::string& name, glm::vec3 position, float mass) {
+SceneObject& MakeBody(PhysicsTest& test, Scene& scene, const std::string& name, glm::vec3 position,
+                      float mass) {
     (void)test;
     SceneObject& o = scene.CreateObject(name);
     o.GetTransform().SetPosition(position);
@@ -83,7 +84,8 @@ TEST_P(Accelerations, ChangeVelocityAsPromised) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Accelerations,
                          ::testing::Values(AccelerationCase{"AccelerationLight", 1.0f, false, 2.0f},
-                                           AccelerationCase{"AccelerationHeavy", 50.0f, false, 2.0f},
+                                           AccelerationCase{"AccelerationHeavy", 50.0f, false,
+                                                            2.0f},
                                            AccelerationCase{"ForceLight", 1.0f, true, 2.0f},
                                            AccelerationCase{"ForceHeavy", 4.0f, true, 0.5f}),
                          [](const auto& info) { return std::string(info.param.name); });
