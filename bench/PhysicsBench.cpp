@@ -1,0 +1,156 @@
+// One physics step of a busy arena moment: 50 dynamic capsules on a floor
+// and 20 kinematic trigger balls moving through them, through our layer
+// (scene, components, events) and on bare Bullet with the same bodies. The
+// difference is what the layer costs per step.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/scene/Scene.h"
+
+namespace {
+
+using namespace Platform;
+
+constexpr int Capsules = 50;
+constexpr int Triggers = 20;
+constexpr float Step = 0.02f;
+// Capsules settle and sleep; the scene is laid out again this often so the
+// measured steps stay busy.
+constexpr int StepsPerRound = 150;
+
+glm::vec3 CapsuleStart(int i) {
+    return {static_cast<float>(i % 10) * 1.2f - 6.0f, 1.0f + static_cast<float>(i / 10) * 0.1f,
+            static_cast<float>(i / 10) * 1.2f - 3.0f};
+}
+glm::vec3 TriggerAt(int i, int step) {
+    float phase = static_cast<float>(step) * Step + static_cast<float>(i);
+    return {std::sin(phase) * 6.0f, 0.8f, static_cast<float>(i % 5) * 1.2f - 3.0f};
+}
+
+// Counts trigger enters so that the events are really delivered.
+class EnterCounter : public Component {
+public:
+    int enters = 0;
+    void OnTriggerEnter(Collider&) override { ++enters; }
+};
+
+void BM_StepThroughOurLayer(benchmark::State& state) {
+    auto scene = std::make_unique<Scene>("Bench");
+    SceneObject& floor = scene->CreateObject("Floor");
+    floor.GetTransform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().SetSize({40, 1, 40});
+    std::vector<SceneObject*> capsules, triggers;
+    for (int i = 0; i < Capsules; ++i) {
+        SceneObject& o = scene->CreateObject("Capsule");
+        o.GetTransform().SetPosition(CapsuleStart(i));
+        o.AddComponent<CapsuleCollider>().SetHeight(1.8f);
+        o.AddComponent<Rigidbody>();
+        capsules.push_back(&o);
+    }
+    for (int i = 0; i < Triggers; ++i) {
+        SceneObject& o = scene->CreateObject("Ball");
+        o.GetTransform().SetPosition(TriggerAt(i, 0));
+        o.AddComponent<SphereCollider>().SetTrigger(true);
+        o.AddComponent<Rigidbody>().SetKinematic(true);
+        o.AddComponent<EnterCounter>();
+        triggers.push_back(&o);
+    }
+    PhysicsWorld& physics = scene->GetService<PhysicsWorld>();
+    int step = 0;
+    for (auto _ : state) {
+        if (step % StepsPerRound == 0) {
+            state.PauseTiming();
+            for (int i = 0; i < Capsules; ++i) {
+                capsules[i]->GetTransform().SetPositionAndRotation(CapsuleStart(i),
+                                                                   glm::quat(1, 0, 0, 0));
+                capsules[i]->GetComponent<Rigidbody>()->SetLinearVelocity({0, 0, 0});
+            }
+            state.ResumeTiming();
+        }
+        for (int i = 0; i < Triggers; ++i)
+            triggers[i]->GetTransform().SetPosition(TriggerAt(i, step));
+        physics.OnFixedStep(Step);
+        ++step;
+    }
+    int enters = 0;
+    for (SceneObject* t : triggers) enters += t->GetComponent<EnterCounter>()->enters;
+    state.counters["enters/step"] = benchmark::Counter(static_cast<double>(enters) / step);
+}
+BENCHMARK(BM_StepThroughOurLayer)->Unit(benchmark::kMicrosecond);
+
+void BM_StepOnBareBullet(benchmark::State& state) {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    world.setGravity(btVector3(0, -9.81f, 0));
+
+    btBoxShape floorShape(btVector3(20, 0.5f, 20));
+    btRigidBody floor(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &floorShape));
+    floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    world.addRigidBody(&floor, 1, -1);
+
+    btCapsuleShape capsuleShape(0.5f, 0.8f);
+    btVector3 inertia;
+    capsuleShape.calculateLocalInertia(1.0f, inertia);
+    std::vector<std::unique_ptr<btRigidBody>> capsules;
+    for (int i = 0; i < Capsules; ++i) {
+        auto body = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(1.0f, nullptr, &capsuleShape, inertia));
+        glm::vec3 p = CapsuleStart(i);
+        body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+        world.addRigidBody(body.get(), 1, -1);
+        capsules.push_back(std::move(body));
+    }
+    btSphereShape ballShape(0.5f);
+    std::vector<std::unique_ptr<btRigidBody>> triggers;
+    for (int i = 0; i < Triggers; ++i) {
+        auto body = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &ballShape));
+        body->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        body->forceActivationState(DISABLE_DEACTIVATION);
+        world.addRigidBody(body.get(), 1, -1);
+        triggers.push_back(std::move(body));
+    }
+    int step = 0;
+    for (auto _ : state) {
+        if (step % StepsPerRound == 0) {
+            state.PauseTiming();
+            for (int i = 0; i < Capsules; ++i) {
+                glm::vec3 p = CapsuleStart(i);
+                capsules[i]->setWorldTransform(
+                    btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+                capsules[i]->setLinearVelocity(btVector3(0, 0, 0));
+                capsules[i]->setAngularVelocity(btVector3(0, 0, 0));
+                capsules[i]->activate(true);
+            }
+            state.ResumeTiming();
+        }
+        for (int i = 0; i < Triggers; ++i) {
+            glm::vec3 p = TriggerAt(i, step);
+            triggers[i]->setWorldTransform(
+                btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+        }
+        world.stepSimulation(Step, 0, Step);
+        ++step;
+    }
+    for (auto& body : triggers) world.removeRigidBody(body.get());
+    for (auto& body : capsules) world.removeRigidBody(body.get());
+    world.removeRigidBody(&floor);
+}
+BENCHMARK(BM_StepOnBareBullet)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

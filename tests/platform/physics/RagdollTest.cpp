@@ -1,0 +1,165 @@
+#include "platform/physics/CharacterJoint.h"
+#include "platform/physics/HingeJoint.h"
+#include "platform/physics/PhysicsFixture.h"
+
+namespace Platform::Testing {
+namespace {
+
+constexpr int RagdollLayer = 9;
+
+// A ten-part ragdoll of capsules, nested like a skeleton (torso -> head,
+// arms, legs), standing on a floor. Every part starts kinematic.
+class Ragdoll : public PhysicsTest {
+protected:
+    struct Part {
+        SceneObject* object;
+        Rigidbody* body;
+        Joint* joint = nullptr;
+        SceneObject* parent = nullptr;
+        glm::vec3 anchorInParent{0.0f};  // the pivot in the parent's local space
+    };
+    std::vector<Part> parts;
+    SceneObject* root = nullptr;
+
+    Part& AddPart(const std::string& name, Part* parent, glm::vec3 center, int axis, float radius,
+                  float height, glm::vec3 pivot, bool hinge = false) {
+        SceneObject& o = Object(name, center, RagdollLayer,
+                                parent ? &parent->object->GetTransform() : &root->GetTransform());
+        o.GetTransform().SetPosition(center);
+        auto& capsule = o.AddComponent<CapsuleCollider>();
+        capsule.SetRadius(radius);
+        capsule.SetHeight(height);
+        capsule.SetDirection(axis);
+        auto& body = o.AddComponent<Rigidbody>();
+        body.SetKinematic(true);
+        body.SetMass(2.0f);
+        Part part{&o, &body};
+        if (parent) {
+            Joint* joint;
+            if (hinge) {
+                auto& h = o.AddComponent<HingeJoint>();
+                h.axis = {0, 0, 1};
+                h.minLimit = -120;
+                h.maxLimit = 0;
+                joint = &h;
+            } else {
+                joint = &o.AddComponent<CharacterJoint>();
+            }
+            joint->connectedBody = parent->body;
+            joint->anchor = o.GetTransform().InverseTransformPoint(pivot);
+            part.joint = joint;
+            part.parent = parent->object;
+            part.anchorInParent = parent->object->GetTransform().InverseTransformPoint(pivot);
+        }
+        parts.push_back(part);
+        return parts.back();
+    }
+
+    void SetUp() override {
+        Floor();
+        root = &Object("Ragdoll", {0, 0, 0});
+        parts.reserve(10);
+        const float lift = 0.05f;
+        Part& torso = AddPart("Torso", nullptr, {0, 1.2f + lift, 0}, 1, 0.15f, 0.6f, {});
+        AddPart("Head", &torso, {0, 1.62f + lift, 0}, 1, 0.12f, 0.24f, {0, 1.5f + lift, 0});
+        for (float side : {-1.0f, 1.0f}) {
+            std::string s = side < 0 ? "L" : "R";
+            Part& upper = AddPart("UpperArm" + s, &torso, {0.3f * side, 1.35f + lift, 0}, 0, 0.06f,
+                                  0.3f, {0.15f * side, 1.35f + lift, 0});
+            AddPart("Forearm" + s, &upper, {0.6f * side, 1.35f + lift, 0}, 0, 0.06f, 0.3f,
+                    {0.45f * side, 1.35f + lift, 0}, true);
+            Part& thigh = AddPart("Thigh" + s, &torso, {0.1f * side, 0.675f + lift, 0}, 1, 0.08f,
+                                  0.45f, {0.1f * side, 0.9f + lift, 0});
+            AddPart("Shin" + s, &thigh, {0.1f * side, 0.225f + lift, 0}, 1, 0.07f, 0.45f,
+                    {0.1f * side, 0.45f + lift, 0}, true);
+        }
+        Frames(2);
+    }
+
+    void SetKinematic(bool kinematic) {
+        for (Part& p : parts) p.body->SetKinematic(kinematic);
+    }
+
+    // How far apart the two halves of each joint are, world units.
+    float WidestJointGap() const {
+        float widest = 0.0f;
+        for (const Part& p : parts) {
+            if (!p.joint) continue;
+            glm::vec3 own = p.object->GetTransform().TransformPoint(p.joint->anchor);
+            glm::vec3 other = p.parent->GetTransform().TransformPoint(p.anchorInParent);
+            widest = std::max(widest, glm::distance(own, other));
+        }
+        return widest;
+    }
+};
+
+TEST_F(Ragdoll, FallsAndRestsOnTheFloorThenFollowsItsPartsAgain) {
+    ASSERT_EQ(parts.size(), 10u);
+    for (const Part& p : parts)
+        if (p.joint) {
+            EXPECT_TRUE(p.joint->IsBuilt()) << p.object->Name();
+        }
+
+    SetKinematic(false);
+    parts[0].body->SetLinearVelocity({0, 0, 1.5f});  // a hit in the back
+    Seconds(5.0f);
+
+    float highestTorso = parts[0].object->GetTransform().Position().y;
+    EXPECT_LT(highestTorso, 0.5f) << "the torso should lie on the floor";
+    for (const Part& p : parts) {
+        EXPECT_GT(p.object->GetTransform().Position().y, 0.0f)
+            << p.object->Name() << " sank into the floor";
+        EXPECT_LT(glm::length(p.body->LinearVelocity()), 0.1f)
+            << p.object->Name() << " is still moving";
+        if (p.joint) {
+            EXPECT_TRUE(p.joint->IsBuilt()) << p.object->Name();
+        }
+    }
+    EXPECT_LT(WidestJointGap(), 0.005f);
+
+    // Back to kinematic: the parts hold still, then follow the animation.
+    SetKinematic(true);
+    std::vector<glm::vec3> held;
+    for (const Part& p : parts) held.push_back(p.object->GetTransform().Position());
+    Seconds(1.0f);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        EXPECT_NEAR(glm::distance(parts[i].object->GetTransform().Position(), held[i]), 0.0f,
+                    1e-4f);
+
+    root->GetTransform().Translate({2, 0, 0});
+    parts[1].object->GetTransform().SetLocalEulerAngles({0, 45, 0});  // the head turns
+    Frames(2);
+    for (const Part& p : parts) {
+        EXPECT_NEAR(glm::distance(p.body->Position(), p.object->GetTransform().Position()), 0.0f,
+                    1e-4f)
+            << p.object->Name();
+        EXPECT_NEAR(std::abs(glm::dot(p.body->Rotation(), p.object->GetTransform().Rotation())),
+                    1.0f, 1e-4f)
+            << p.object->Name();
+    }
+
+    // And it can fall again: the joints survived both switches.
+    SetKinematic(false);
+    Seconds(3.0f);
+    EXPECT_LT(WidestJointGap(), 0.005f);
+}
+
+TEST_F(Ragdoll, JointGoesDownWithItsConnectedBodyAndComesBack) {
+    Part& head = parts[1];
+    Collider& torsoShape = *parts[0].object->GetComponent<Collider>();
+    torsoShape.SetEnabled(false);  // the torso's body leaves the world
+    EXPECT_FALSE(head.joint->IsBuilt());
+    SetKinematic(false);
+    Frames(12);
+    // Not pinned to the world in the meantime: the head falls freely.
+    EXPECT_FALSE(head.joint->IsBuilt());
+    EXPECT_LT(head.object->GetTransform().Position().y, 1.6f);
+
+    SetKinematic(true);
+    torsoShape.SetEnabled(true);
+    Frames(2);
+    EXPECT_TRUE(head.joint->IsBuilt());
+}
+
+}  // namespace
+}  // namespace Platform::Testing
