@@ -1,0 +1,83 @@
+#pragma once
+// Event<Args...>: a multicast notification, the member form of game events
+// (StateEnterEvent, TriggerEnterEvent, ...).
+//
+//   Event<Transform&> TriggerEnterEvent;
+//   TriggerEnterEvent.Subscribe(this, &BallBase::OnTriggerEnter);
+//   auto id = TriggerEnterEvent.Subscribe([](Transform& t) { ... });
+//   TriggerEnterEvent.Raise(other);
+//   TriggerEnterEvent.Unsubscribe(this, &BallBase::OnTriggerEnter);
+//   TriggerEnterEvent.Unsubscribe(id);
+//
+// Semantics are those of a C# multicast delegate:
+// - handlers run synchronously in the order they subscribed; raising with no
+//   subscribers does nothing;
+// - an object + member function subscribed twice runs twice, and
+//   Unsubscribe(object, method) removes the most recently added match;
+// - a handler may unsubscribe itself or any other during a raise: a removed
+//   handler that has not run yet is skipped; handlers subscribed during a
+//   raise first run on the next raise; a handler may raise the same event
+//   again (the nested raise sees the list as it is then).
+// Main thread only. The event must outlive any raise in progress: it is a
+// member of a component, and components are destroyed at the end of the frame.
+#include <concepts>
+#include <cstddef>
+#include <functional>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+#include "platform/services/detail/ListenerList.h"
+
+namespace Platform {
+
+template <class... Args>
+class Event {
+public:
+    using Handler = std::function<void(Args...)>;
+
+    Event() = default;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    // Adds a callable; returns the id for Unsubscribe(id). An empty handler is
+    // ignored and gets id 0, as adding null to a delegate does nothing.
+    SubscriptionId Subscribe(Handler handler) {
+        if (!handler) return 0;
+        return listeners.Add(std::move(handler));
+    }
+
+    // Adds object->*method; identity is the (object, method) pair.
+    template <class T, class M>
+    requires std::is_member_function_pointer_v<M> && std::invocable<M, T*, const Args&...>
+        SubscriptionId Subscribe(T* object, M method) {
+        if (object == nullptr) {
+            throw std::invalid_argument(
+                "Event::Subscribe: the object is null; pass the instance "
+                "whose method should be called");
+        }
+        return listeners.Add([object, method](const Args&... args) { (object->*method)(args...); },
+                             detail::MethodIdentity(object, method));
+    }
+
+    // Returns whether something was removed.
+    bool Unsubscribe(SubscriptionId id) { return listeners.Remove(id); }
+
+    template <class T, class M>
+    requires std::is_member_function_pointer_v<M>
+    bool Unsubscribe(T* object, M method) {
+        return listeners.Remove(detail::MethodIdentity(object, method));
+    }
+
+    void Raise(const Args&... args) { listeners.Call(args...); }
+
+    void Clear() { listeners.Clear(); }
+
+    // Live subscriptions (removed ones are not counted, even mid-raise).
+    std::size_t Count() const { return listeners.Count(); }
+
+private:
+    detail::ListenerList<Args...> listeners;
+};
+
+}  // namespace Platform
