@@ -270,6 +270,10 @@ void Preferences::Open(const std::filesystem::path& file) {
     s.reportSaveFailure = true;
     s.values.clear();
     if (file.empty()) return;
+    // A --prefs file may name a folder that does not exist yet; if this
+    // fails, the first save reports it.
+    std::error_code ignored;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ignored);
 
     // A temporary file left by a crash before its rename is an unfinished
     // write; the file itself holds the last complete content.

@@ -28,7 +28,8 @@ public:
     Preferences() = delete;
 
     // Loads `file` (missing: an empty store) and makes it the file every
-    // change is written to. The folder must exist.
+    // change is written to; creates its folder if needed. An empty path
+    // keeps the store in memory only.
     static void Open(const std::filesystem::path& file);
 
     // SDL's per-user folder for the game + "prefs.json"; empty when SDL cannot

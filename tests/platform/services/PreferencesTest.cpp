@@ -277,6 +277,15 @@ TEST_F(PreferencesTest, FailedSavesKeepValuesInMemoryAndLogOnce) {
     EXPECT_EQ(errors.size(), 2u);
 }
 
+TEST_F(PreferencesTest, OpenCreatesAMissingFolder) {
+    const fs::path nested = folder / "not" / "there" / "prefs.json";
+    Preferences::Open(nested);
+    Preferences::SetInt("x", 1);
+    Preferences::Open(nested);
+    EXPECT_EQ(Preferences::GetInt("x"), 1);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(PreferencesTest, InvalidUtf8IsRejectedBeforeAnythingChanges) {
     EXPECT_THROW(Preferences::SetString("key", "\xFF"), std::invalid_argument);
     EXPECT_THROW(Preferences::SetInt("\xC0\x80", 1), std::invalid_argument);

@@ -1,0 +1,281 @@
+#include "platform/services/BinaryRecord.h"
+
+#include <spdlog/fmt/fmt.h>
+
+#include <bit>
+#include <limits>
+#include <unordered_set>
+
+#include "platform/services/TextEncoding.h"
+
+namespace Platform {
+
+// ---- writer ------------------------------------------------------------------
+
+void BinaryRecordWriter::BeginObject(std::string_view className) {
+    if (stage != Stage::Empty) {
+        throw std::logic_error(
+            "BinaryRecordWriter::BeginObject: a writer holds one flat record; use a new writer");
+    }
+    bytes.push_back(RecordTag::ObjectStart);
+    bytes.push_back(RecordTag::TypeEntry);
+    PutInt32(0);  // type number
+    PutString(className);
+    PutInt32(0);  // object number
+    stage = Stage::Fields;
+}
+
+void BinaryRecordWriter::Int(std::string_view name, std::int32_t value) {
+    BeginField(RecordTag::Int, name);
+    PutInt32(value);
+}
+
+void BinaryRecordWriter::Float(std::string_view name, float value) {
+    BeginField(RecordTag::Float, name);
+    PutInt32(std::bit_cast<std::int32_t>(value));
+}
+
+void BinaryRecordWriter::Bool(std::string_view name, bool value) {
+    BeginField(RecordTag::Bool, name);
+    bytes.push_back(value ? 1 : 0);
+}
+
+void BinaryRecordWriter::End() {
+    if (stage != Stage::Fields) {
+        throw std::logic_error("BinaryRecordWriter::End: call BeginObject first, and End once");
+    }
+    bytes.push_back(RecordTag::ObjectEnd);
+    stage = Stage::Done;
+}
+
+const std::vector<std::uint8_t>& BinaryRecordWriter::Bytes() const {
+    if (stage != Stage::Done) {
+        throw std::logic_error("BinaryRecordWriter::Bytes: the record is not finished; call End");
+    }
+    return bytes;
+}
+
+void BinaryRecordWriter::BeginField(std::uint8_t tag, std::string_view name) {
+    if (stage != Stage::Fields) {
+        throw std::logic_error(fmt::format(
+            "BinaryRecordWriter: field \"{}\" written outside BeginObject ... End", name));
+    }
+    bytes.push_back(tag);
+    PutString(name);
+}
+
+void BinaryRecordWriter::PutInt32(std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back((bits >> shift) & 0xFF);
+}
+
+void BinaryRecordWriter::PutString(std::string_view utf8) {
+    std::u16string units;
+    try {
+        units = Utf8ToUtf16(utf8);
+    } catch (const TextEncodingError& e) {
+        throw std::invalid_argument(
+            fmt::format("BinaryRecordWriter: name \"{}\": {}", utf8, e.what()));
+    }
+    if (units.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw std::invalid_argument("BinaryRecordWriter: name too long");
+    }
+    bytes.push_back(RecordTag::Utf16String);
+    PutInt32(static_cast<std::int32_t>(units.size()));
+    for (char16_t unit : units) {
+        bytes.push_back(unit & 0xFF);
+        bytes.push_back(unit >> 8);
+    }
+}
+
+// ---- reader ------------------------------------------------------------------
+
+namespace {
+
+// Reads forward through the bytes; every read checks the remaining length
+// first, so no input can make it read out of bounds.
+class Cursor {
+public:
+    explicit Cursor(std::span<const std::uint8_t> bytes) : bytes(bytes) {}
+
+    std::size_t Offset() const { return pos; }
+    bool AtEnd() const { return pos == bytes.size(); }
+
+    [[noreturn]] void Fail(std::size_t at, const std::string& what) const {
+        throw RecordError(fmt::format("bad record at byte {}: {}", at, what), at);
+    }
+
+    void Need(std::size_t count, std::string_view what) const {
+        if (bytes.size() - pos < count) {
+            Fail(pos, fmt::format("the record is cut off in {}: {} bytes needed, {} left", what,
+                                  count, bytes.size() - pos));
+        }
+    }
+
+    std::uint8_t Byte(std::string_view what) {
+        Need(1, what);
+        return bytes[pos++];
+    }
+
+    void Expect(std::uint8_t expected, std::string_view what) {
+        const std::size_t at = pos;
+        const std::uint8_t found = Byte(what);
+        if (found != expected) {
+            Fail(at, fmt::format("expected 0x{:02X} ({}), found 0x{:02X}", expected, what, found));
+        }
+    }
+
+    std::int32_t Int32(std::string_view what) {
+        Need(4, what);
+        std::uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i) bits |= static_cast<std::uint32_t>(bytes[pos + i]) << (8 * i);
+        pos += 4;
+        return static_cast<std::int32_t>(bits);
+    }
+
+    void ExpectZero(std::string_view what) {
+        const std::size_t at = pos;
+        const std::int32_t value = Int32(what);
+        if (value != 0) Fail(at, fmt::format("{} is {}; only 0 is used", what, value));
+    }
+
+    std::string String(std::string_view what) {
+        const std::size_t at = pos;
+        const std::uint8_t marker = Byte(what);
+        if (marker != RecordTag::Utf16String) {
+            Fail(at, fmt::format("{} starts with 0x{:02X}; only UTF-16 strings (0x01) are stored",
+                                 what, marker));
+        }
+        const std::size_t countAt = pos;
+        const std::int32_t count = Int32(what);
+        if (count < 0 || static_cast<std::size_t>(count) > (bytes.size() - pos) / 2) {
+            Fail(countAt, fmt::format("{} claims {} UTF-16 units, but only {} bytes remain", what,
+                                      count, bytes.size() - pos));
+        }
+        std::u16string units(static_cast<std::size_t>(count), u'\0');
+        for (char16_t& unit : units) {
+            unit = static_cast<char16_t>(bytes[pos] | (bytes[pos + 1] << 8));
+            pos += 2;
+        }
+        try {
+            return Utf16ToUtf8(units);
+        } catch (const TextEncodingError& e) {
+            Fail(countAt + 4 + 2 * e.Offset(), fmt::format("{}: {}", what, e.what()));
+        }
+    }
+
+private:
+    std::span<const std::uint8_t> bytes;
+    std::size_t pos = 0;
+};
+
+RecordEntry ReadEntry(Cursor& in, std::uint8_t tag, std::size_t at) {
+    RecordEntry entry;
+    entry.offset = at;
+    entry.name = in.String("a field name");
+    switch (tag) {
+        case RecordTag::Int:
+            entry.value = in.Int32("an integer value");
+            break;
+        case RecordTag::Float:
+            entry.value = std::bit_cast<float>(in.Int32("a float value"));
+            break;
+        case RecordTag::Bool: {
+            const std::size_t valueAt = in.Offset();
+            const std::uint8_t b = in.Byte("a bool value");
+            if (b > 1) {
+                in.Fail(valueAt, fmt::format("bool field \"{}\" holds 0x{:02X}; expected 0 or 1",
+                                             entry.name, b));
+            }
+            entry.value = b == 1;
+            break;
+        }
+    }
+    return entry;
+}
+
+}  // namespace
+
+BinaryRecord ReadBinaryRecord(std::span<const std::uint8_t> bytes) {
+    Cursor in(bytes);
+    BinaryRecord record;
+    in.Expect(RecordTag::ObjectStart, "the start byte of the object node");
+    in.Expect(RecordTag::TypeEntry, "the tag of the type entry");
+    in.ExpectZero("the type number");
+    record.className = in.String("the class name");
+    in.ExpectZero("the object number");
+
+    std::unordered_set<std::string> seen;
+    for (;;) {
+        const std::size_t at = in.Offset();
+        const std::uint8_t tag = in.Byte("a field tag or the end of the node");
+        if (tag == RecordTag::ObjectEnd) break;
+        if (tag != RecordTag::Int && tag != RecordTag::Float && tag != RecordTag::Bool) {
+            in.Fail(at, fmt::format("unknown tag 0x{:02X}; expected 0x17 (integer), 0x1F (float), "
+                                    "0x2B (bool) or 0x05 (end of node)",
+                                    tag));
+        }
+        RecordEntry entry = ReadEntry(in, tag, at);
+        if (!seen.insert(entry.name).second) {
+            in.Fail(at, fmt::format("field \"{}\" is stored twice", entry.name));
+        }
+        record.entries.push_back(std::move(entry));
+    }
+    if (!in.AtEnd()) {
+        in.Fail(in.Offset(), fmt::format("{} trailing byte(s) after the end of the node",
+                                         bytes.size() - in.Offset()));
+    }
+    return record;
+}
+
+const RecordEntry* BinaryRecord::Find(std::string_view name) const {
+    for (const RecordEntry& entry : entries) {
+        if (entry.name == name) return &entry;
+    }
+    return nullptr;
+}
+
+// ---- reading into a class ------------------------------------------------------
+
+namespace {
+
+template <class V>
+constexpr std::string_view KindName() {
+    if constexpr (std::is_same_v<V, std::int32_t>) return "an integer";
+    if constexpr (std::is_same_v<V, float>) return "a float";
+    if constexpr (std::is_same_v<V, bool>) return "a bool";
+}
+
+std::string_view StoredKindName(const RecordEntry& entry) {
+    return std::visit([](const auto& v) { return KindName<std::decay_t<decltype(v)>>(); },
+                      entry.value);
+}
+
+}  // namespace
+
+template <class V>
+void RecordReadVisitor::Assign(std::string_view name, V& value) {
+    const RecordEntry* entry = record.Find(name);
+    if (entry == nullptr) return;
+    if (const V* stored = std::get_if<V>(&entry->value)) {
+        value = *stored;
+        return;
+    }
+    throw RecordError(
+        fmt::format("bad record at byte {}: field \"{}\" of {} is stored as {}, but "
+                    "the class declares {}",
+                    entry->offset, name, record.className, StoredKindName(*entry), KindName<V>()),
+        entry->offset);
+}
+
+void RecordReadVisitor::Field(std::string_view name, std::int32_t& value) {
+    Assign(name, value);
+}
+void RecordReadVisitor::Field(std::string_view name, float& value) {
+    Assign(name, value);
+}
+void RecordReadVisitor::Field(std::string_view name, bool& value) {
+    Assign(name, value);
+}
+
+}  // namespace Platform
