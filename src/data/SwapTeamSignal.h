@@ -1,0 +1,12 @@
+#pragma once
+// A ball of another team hit a character: the character and the thrower's team, which it now joins.
+#include "platform/services/Signal.h"
+#include <cstdint>
+
+namespace Arena {
+
+class UnitBase;
+
+class SwapTeamSignal : public Platform::Signal<UnitBase*, std::int32_t> {};
+
+}  // namespace Arena
