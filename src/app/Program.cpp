@@ -5,9 +5,11 @@
 #include <cstdio>
 
 #include "app/HeadlessHost.h"
+#include "app/ProgressTool.h"
 #include "platform/assets/AssetCheck.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
+#include "platform/services/Preferences.h"
 
 namespace Arena::App {
 namespace {
@@ -35,8 +37,12 @@ int RunProgram(int argc, char** argv) {
     app.add_option("--assets", assets, "The assets folder (default: $ARENA_ASSETS or the source tree's)")
         ->check(CLI::ExistingDirectory);
     app.add_flag("-v,--verbose", verbose, "Print information lines, not only warnings and errors");
+    std::string prefs;
+    app.add_option("--prefs", prefs, "The preference file holding progress and settings (default: the user's data folder)");
 
     CLI::App* check = app.add_subcommand("check-assets", "Load every asset, template and scene and report every problem");
+    ProgressCommand progress;
+    AddProgressCommands(app, progress);
 
     try {
         app.parse(argc, argv);
@@ -47,7 +53,10 @@ int RunProgram(int argc, char** argv) {
     Platform::Log::SetVerbose(verbose);
     if (!assets.empty()) Platform::Resources::SetRoot(assets);
 
+    if (!prefs.empty()) Platform::Preferences::Open(prefs);
+
     if (check->parsed()) return CheckAssets();
+    if (progress.Parsed()) return RunProgressCommand(progress);
     if (!headless) std::printf("arena: no window host in this build; playing headless\n");
     return RunHeadless(headlessOptions);
 }
