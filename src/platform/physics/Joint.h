@@ -1,0 +1,71 @@
+#pragma once
+// Joint: the base of the ragdoll joints (CharacterJoint, HingeJoint). It
+// sits on an object with a Rigidbody and ties that body to `connectedBody`
+// (or to a fixed point in the world when none is set).
+//
+// `anchor` is the pivot in the object's local units. The joint's frames are
+// taken from the bodies' poses the first time both are in the world, so the
+// authored pose is the rest pose; the limits count from there. Linked bodies
+// do not collide with each other.
+//
+// A joint exists in Bullet while it is enabled and both bodies are in the
+// world; it survives the bodies' kinematic <-> dynamic switches.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <memory>
+
+#include "platform/core/Ref.h"
+#include "platform/scene/Component.h"
+
+class btRigidBody;
+class btTransform;
+class btTypedConstraint;
+
+namespace Platform {
+
+class PhysicsWorld;
+class Rigidbody;
+
+class Joint : public Component {
+public:
+    Joint();
+    ~Joint() override;
+
+    Ref<Rigidbody> connectedBody;
+    glm::vec3 anchor{0.0f};
+
+    // Whether the joint is in the physics world now.
+    bool IsBuilt() const { return constraint != nullptr; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void VisitFields(FieldVisitor& v) override;
+
+protected:
+    // The orientation of the joint frame in the object's local space.
+    virtual glm::quat LocalFrameRotation() const = 0;
+    // The Bullet constraint between `a` and `b` (nullptr: the world) with
+    // frames in each body's space.
+    virtual std::unique_ptr<btTypedConstraint> CreateConstraint(btRigidBody& a, btRigidBody* b,
+                                                                const btTransform& frameA,
+                                                                const btTransform& frameB) = 0;
+    // Rebuilds the constraint after a limit changed.
+    void LimitsChanged();
+
+private:
+    friend class PhysicsWorld;
+
+    PhysicsWorld* world = nullptr;
+    bool registered = false;
+    bool inBullet = false;  // added to the dynamics world
+    // Frames in body space, fixed when first built: position + rotation.
+    bool framesReady = false;
+    glm::vec3 framePositionA{0.0f}, framePositionB{0.0f};
+    glm::quat frameRotationA{1.0f, 0.0f, 0.0f, 0.0f}, frameRotationB{1.0f, 0.0f, 0.0f, 0.0f};
+    btRigidBody* builtA = nullptr;
+    btRigidBody* builtB = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+};
+
+}  // namespace Platform

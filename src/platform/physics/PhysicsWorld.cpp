@@ -1,0 +1,736 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/detail/BulletMath.h"
+#include "platform/scene/Scene.h"
+
+namespace Platform {
+
+using detail::ToBullet;
+using detail::ToGlm;
+
+namespace {
+
+// Bullet damps as v *= (1 - d)^dt; the drag we promise is v *= 1 / (1 + drag
+// * dt) per step. Solving for d keeps the promise at the scene's fixed step.
+float BulletDamping(float drag, float dt) {
+    if (!(drag > 0.0f) || !(dt > 0.0f)) return 0.0f;
+    float d = 1.0f - std::pow(1.0f + drag * dt, -1.0f / dt);
+    return std::clamp(d, 0.0f, 1.0f);
+}
+
+bool NearlyEqual(const glm::vec3& a, const glm::vec3& b) {
+    glm::vec3 d = glm::abs(a - b);
+    float tolerance = 1e-5f * std::max(1.0f, std::max(std::abs(b.x), std::max(std::abs(b.y), std::abs(b.z))));
+    return d.x <= tolerance && d.y <= tolerance && d.z <= tolerance;
+}
+
+int Depth(const SceneObject& object) {
+    int depth = 0;
+    for (const SceneObject* o = object.Parent(); o; o = o->Parent()) ++depth;
+    return depth;
+}
+
+glm::vec3 VelocityAt(const btCollisionObject* object, const btVector3& point) {
+    const btRigidBody* body = btRigidBody::upcast(object);
+    if (!body || body->isStaticObject()) return glm::vec3(0.0f);
+    return ToGlm(body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()));
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Scene& owner)
+    : scene(owner),
+      collisionConfiguration(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher(std::make_unique<btCollisionDispatcher>(collisionConfiguration.get())),
+      broadphase(std::make_unique<btDbvtBroadphase>()),
+      solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      dynamicsWorld(std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                              collisionConfiguration.get())) {
+    layerMasks.fill(AllLayers);
+    dynamicsWorld->setGravity(ToBullet(gravity));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // The scene destroys its objects first, so every collider and joint has
+    // left already; anything still here is removed without events.
+    for (Joint* joint : joints) {
+        DestroyConstraint(*joint);
+        joint->registered = false;
+        joint->world = nullptr;
+    }
+    for (Collider* collider : colliders) {
+        dynamicsWorld->removeRigidBody(collider->bulletBody.get());
+        collider->inWorld = false;
+        collider->world = nullptr;
+    }
+}
+
+// --- Settings -------------------------------------------------------------
+
+void PhysicsWorld::SetGravity(const glm::vec3& acceleration) {
+    gravity = acceleration;
+    dynamicsWorld->setGravity(ToBullet(gravity));
+    for (Collider* collider : colliders) ApplyGravity(*collider);
+}
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+    if (a < 0 || a >= LayerCount || b < 0 || b >= LayerCount) {
+        Log::Error("physics", "SetLayerCollision({}, {}): layers go from 0 to {}", a, b, LayerCount - 1);
+        return;
+    }
+    if (GetLayerCollision(a, b) == collide) return;
+    if (collide) {
+        layerMasks[a] |= 1u << b;
+        layerMasks[b] |= 1u << a;
+    } else {
+        layerMasks[a] &= ~(1u << b);
+        layerMasks[b] &= ~(1u << a);
+    }
+    // Bullet keeps a pair once made; re-adding drops pairs the new matrix
+    // forbids (their exits come with the next step's diff).
+    for (Collider* collider : colliders)
+        if (collider->appliedLayer == a || collider->appliedLayer == b) ReaddCollider(*collider);
+}
+
+bool PhysicsWorld::GetLayerCollision(int a, int b) const {
+    if (a < 0 || a >= LayerCount || b < 0 || b >= LayerCount) return false;
+    return (layerMasks[a] & (1u << b)) != 0;
+}
+
+std::uint32_t PhysicsWorld::LayerCollisionMask(int layer) const {
+    return layer >= 0 && layer < LayerCount ? layerMasks[layer] : 0u;
+}
+
+int PhysicsWorld::ClampedLayer(const Collider& collider) const {
+    int layer = collider.GetSceneObject().Layer();
+    if (layer >= 0 && layer < LayerCount) return layer;
+    Log::Error("physics", "[{}] layer {} is outside 0..{}; the collider uses layer 0",
+               collider.GetSceneObject().Path(), layer, LayerCount - 1);
+    return 0;
+}
+
+// --- Colliders --------------------------------------------------------------
+
+void PhysicsWorld::AddCollider(Collider& collider) {
+    if (collider.inWorld) return;
+    collider.world = this;
+    if (collider.id == 0) collider.id = nextColliderId++;
+
+    glm::vec3 scale = collider.GetTransform().LossyScale();
+    std::unique_ptr<btCollisionShape> shape = collider.CreateShape(scale);
+    if (!shape) return;  // CreateShape said why
+    if (!collider.bulletBody) {
+        btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape.get());
+        collider.bulletBody = std::make_unique<btRigidBody>(info);
+        collider.bulletBody->setUserIndex(collider.id);
+        collider.bulletBody->setUserPointer(&collider);
+    } else {
+        collider.bulletBody->setCollisionShape(shape.get());
+    }
+    collider.shape = std::move(shape);
+    collider.builtScale = scale;
+
+    InsertIntoBullet(collider);
+    collider.inWorld = true;
+    collider.worldIndex = colliders.size();
+    colliders.push_back(&collider);
+    TryBuildJoints();
+}
+
+void PhysicsWorld::RemoveCollider(Collider& collider) {
+    if (!collider.inWorld) return;
+    btRigidBody* body = collider.bulletBody.get();
+    for (Joint* joint : joints)
+        if (joint->builtA == body || joint->builtB == body) DestroyConstraint(*joint);
+    RemoveFromBullet(collider);
+
+    Collider* last = colliders.back();
+    colliders[collider.worldIndex] = last;
+    last->worldIndex = collider.worldIndex;
+    colliders.pop_back();
+    collider.inWorld = false;
+
+    // The body passes to another collider of the object, if there is one.
+    if (Rigidbody* rb = collider.body) {
+        collider.body = nullptr;
+        if (rb->collider == &collider) {
+            rb->collider = nullptr;
+            for (Collider* other : collider.GetSceneObject().GetComponents<Collider>())
+                if (other != &collider && other->inWorld) ReaddCollider(*other);
+        }
+    }
+    CloseContactsOf(collider);
+}
+
+void PhysicsWorld::ReaddCollider(Collider& collider) {
+    if (!collider.inWorld) return;
+    std::vector<Joint*> detached = DetachJoints(*collider.bulletBody);
+    RemoveFromBullet(collider);
+    InsertIntoBullet(collider);
+    ReattachJoints(detached);
+    TryBuildJoints();
+}
+
+void PhysicsWorld::RebuildShape(Collider& collider) {
+    if (!collider.inWorld) return;
+    glm::vec3 scale = collider.GetTransform().LossyScale();
+    std::unique_ptr<btCollisionShape> shape = collider.CreateShape(scale);
+    if (!shape) {
+        // Keep the old shape rather than lose the collider; don't retry
+        // every step.
+        collider.builtScale = scale;
+        return;
+    }
+    std::vector<Joint*> detached = DetachJoints(*collider.bulletBody);
+    RemoveFromBullet(collider);
+    collider.bulletBody->setCollisionShape(shape.get());
+    collider.shape = std::move(shape);  // the old shape goes only now
+    collider.builtScale = scale;
+    InsertIntoBullet(collider);
+    ReattachJoints(detached);
+}
+
+void PhysicsWorld::BodyChanged(Rigidbody& body) {
+    body.pendingAcceleration = glm::vec3(0.0f);
+    body.pendingAngularAcceleration = glm::vec3(0.0f);
+    for (Collider* collider : body.GetSceneObject().GetComponents<Collider>())
+        if (collider->inWorld) ReaddCollider(*collider);
+}
+
+void PhysicsWorld::InsertIntoBullet(Collider& collider) {
+    ConfigureBody(collider);
+    int layer = ClampedLayer(collider);
+    collider.appliedLayer = layer;
+    // Always pass group and mask: Bullet's defaults put static and kinematic
+    // bodies in a group that triggers never see.
+    auto group = static_cast<int>(1u << layer);
+    auto mask = static_cast<int>(layerMasks[layer]);
+    dynamicsWorld->addRigidBody(collider.bulletBody.get(), group, mask);
+    ApplyGravity(collider);
+}
+
+void PhysicsWorld::RemoveFromBullet(Collider& collider) {
+    dynamicsWorld->removeRigidBody(collider.bulletBody.get());
+}
+
+void PhysicsWorld::ConfigureBody(Collider& collider) {
+    // Which body, if any, this collider carries.
+    Rigidbody* rb = collider.GetSceneObject().GetComponent<Rigidbody>();
+    Collider::Kind kind = Collider::Kind::Static;
+    if (collider.body && collider.body != rb && collider.body->collider == &collider)
+        collider.body->collider = nullptr;
+    collider.body = nullptr;
+    if (rb && rb->IsActiveAndEnabled()) {
+        if (!rb->collider || rb->collider == &collider) {
+            rb->collider = &collider;
+            collider.body = rb;
+            kind = rb->isKinematic ? Collider::Kind::Kinematic : Collider::Kind::Dynamic;
+            if (kind == Collider::Kind::Dynamic && !collider.SupportsDynamic()) {
+                Log::Warning("physics", "[{}] {} cannot be a dynamic body; it stays kinematic",
+                             collider.GetSceneObject().Path(), TypeNameOf(collider));
+                kind = Collider::Kind::Kinematic;
+            }
+        } else {
+            kind = Collider::Kind::Kinematic;
+            if (!collider.warnedExtra) {
+                collider.warnedExtra = true;
+                Log::Warning("physics",
+                             "[{}] a Rigidbody drives one collider; this extra {} only follows the object",
+                             collider.GetSceneObject().Path(), TypeNameOf(collider));
+            }
+        }
+    } else if (rb && rb->collider == &collider) {
+        rb->collider = nullptr;
+    }
+    collider.kind = kind;
+
+    btRigidBody& body = *collider.bulletBody;
+    const Transform& transform = collider.GetTransform();
+    collider.syncedPosition = transform.Position();
+    collider.syncedRotation = transform.Rotation();
+    btTransform pose = ToBullet(collider.syncedPosition + collider.syncedRotation * (collider.center * collider.builtScale),
+                                collider.syncedRotation);
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (collider.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+
+    if (kind == Collider::Kind::Dynamic) {
+        // In place, a kinematic body switched to dynamic stays frozen: it must
+        // be out of the world (it is here), get mass and inertia, and be
+        // forced awake.
+        float mass = rb->mass > 0.0f ? rb->mass : 1.0f;
+        btVector3 inertia(0, 0, 0);
+        collider.shape->calculateLocalInertia(mass, inertia);
+        body.setMassProps(mass, inertia);
+        body.setCollisionFlags(flags);
+        body.updateInertiaTensor();
+        float dt = scene.GetTime().fixedDeltaTime;
+        body.setDamping(BulletDamping(rb->drag, dt), BulletDamping(rb->angularDrag, dt));
+        body.forceActivationState(ACTIVE_TAG);
+        body.activate(true);
+    } else {
+        body.setMassProps(0.0f, btVector3(0, 0, 0));
+        flags |= kind == Collider::Kind::Kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                                   : btCollisionObject::CF_STATIC_OBJECT;
+        body.setCollisionFlags(flags);
+        body.updateInertiaTensor();
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        body.clearForces();
+        // A kinematic body that may sleep is added asleep and reports no
+        // trigger enter; it must never deactivate.
+        body.forceActivationState(kind == Collider::Kind::Kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    }
+}
+
+void PhysicsWorld::ApplyGravity(Collider& collider) {
+    btRigidBody& body = *collider.bulletBody;
+    if (collider.kind != Collider::Kind::Dynamic) return;
+    if (collider.body && collider.body->useGravity) {
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(ToBullet(gravity));
+    } else {
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(btVector3(0, 0, 0));
+    }
+}
+
+// --- Joints -----------------------------------------------------------------
+
+void PhysicsWorld::AddJoint(Joint& joint) {
+    if (joint.registered) return;
+    joint.world = this;
+    joint.registered = true;
+    joints.push_back(&joint);
+    TryBuildJoint(joint);
+}
+
+void PhysicsWorld::RemoveJoint(Joint& joint) {
+    if (!joint.registered) return;
+    DestroyConstraint(joint);
+    std::erase(joints, &joint);
+    joint.registered = false;
+}
+
+void PhysicsWorld::RebuildJoint(Joint& joint) {
+    if (!joint.registered) return;
+    DestroyConstraint(joint);
+    TryBuildJoint(joint);
+}
+
+void PhysicsWorld::TryBuildJoints() {
+    for (Joint* joint : joints)
+        if (!joint->constraint) TryBuildJoint(*joint);
+}
+
+void PhysicsWorld::TryBuildJoint(Joint& joint) {
+    if (joint.constraint) return;
+    Rigidbody* own = joint.GetSceneObject().GetComponent<Rigidbody>();
+    if (!own || !own->collider || !own->collider->inWorld) return;
+    Rigidbody* other = joint.connectedBody.Get();
+    // A connected body that was set and has since been destroyed: the joint
+    // waits rather than silently pinning the part to the world.
+    if (!other && joint.connectedBody.GetToken()) return;
+    if (other && (!other->collider || !other->collider->inWorld)) return;
+    if (other == own) {
+        Log::Error("physics", "[{}] {}.connectedBody is its own body; set the body of the neighbouring part",
+                   joint.GetSceneObject().Path(), TypeNameOf(joint));
+        return;
+    }
+    btRigidBody& bodyA = *own->collider->bulletBody;
+    btRigidBody* bodyB = other ? other->collider->bulletBody.get() : nullptr;
+
+    if (!joint.framesReady) {
+        const Transform& t = joint.GetTransform();
+        btTransform world = ToBullet(t.TransformPoint(joint.anchor), t.Rotation() * joint.LocalFrameRotation());
+        btTransform frameA = bodyA.getWorldTransform().inverse() * world;
+        btTransform frameB = bodyB ? bodyB->getWorldTransform().inverse() * world : world;
+        joint.framePositionA = ToGlm(frameA.getOrigin());
+        joint.frameRotationA = ToGlm(frameA.getRotation());
+        joint.framePositionB = ToGlm(frameB.getOrigin());
+        joint.frameRotationB = ToGlm(frameB.getRotation());
+        joint.framesReady = true;
+    }
+    btTransform frameA = ToBullet(joint.framePositionA, joint.frameRotationA);
+    btTransform frameB = ToBullet(joint.framePositionB, joint.frameRotationB);
+    joint.constraint = joint.CreateConstraint(bodyA, bodyB, frameA, frameB);
+    if (!joint.constraint) return;
+    joint.builtA = &bodyA;
+    joint.builtB = bodyB;
+    dynamicsWorld->addConstraint(joint.constraint.get(), true);
+    joint.inBullet = true;
+}
+
+void PhysicsWorld::DestroyConstraint(Joint& joint) {
+    if (!joint.constraint) return;
+    if (joint.inBullet) dynamicsWorld->removeConstraint(joint.constraint.get());
+    joint.constraint.reset();
+    joint.inBullet = false;
+    joint.builtA = joint.builtB = nullptr;
+}
+
+std::vector<Joint*> PhysicsWorld::DetachJoints(btRigidBody& body) {
+    std::vector<Joint*> detached;
+    for (Joint* joint : joints) {
+        if (!joint->inBullet || (joint->builtA != &body && joint->builtB != &body)) continue;
+        dynamicsWorld->removeConstraint(joint->constraint.get());
+        joint->inBullet = false;
+        detached.push_back(joint);
+    }
+    return detached;
+}
+
+void PhysicsWorld::ReattachJoints(const std::vector<Joint*>& detached) {
+    for (Joint* joint : detached) {
+        if (!joint->constraint || joint->inBullet) continue;
+        dynamicsWorld->addConstraint(joint->constraint.get(), true);
+        joint->inBullet = true;
+    }
+}
+
+// --- The step ---------------------------------------------------------------
+
+void PhysicsWorld::SyncTransforms() { PushTransforms(false); }
+
+void PhysicsWorld::PushTransforms(bool stepping) {
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        Collider& collider = *colliders[i];
+        const Transform& transform = collider.GetTransform();
+        if (stepping && !NearlyEqual(transform.LossyScale(), collider.builtScale)) {
+            RebuildShape(collider);  // re-inserts at the current pose
+            continue;
+        }
+        glm::vec3 position = transform.Position();
+        glm::quat rotation = transform.Rotation();
+        if (position == collider.syncedPosition && rotation == collider.syncedRotation) continue;
+        collider.syncedPosition = position;
+        collider.syncedRotation = rotation;
+        btRigidBody& body = *collider.bulletBody;
+        btTransform pose = ToBullet(position + rotation * (collider.center * collider.builtScale), rotation);
+        body.setWorldTransform(pose);
+        if (collider.kind == Collider::Kind::Kinematic) {
+            // The interpolation pose stays where the last step left it: Bullet
+            // takes the kinematic velocity from the difference.
+        } else {
+            // A static collider has no velocity; a dynamic one was teleported.
+            body.setInterpolationWorldTransform(pose);
+            if (collider.kind == Collider::Kind::Dynamic) body.activate(true);
+        }
+        dynamicsWorld->updateSingleAabb(&body);
+    }
+}
+
+void PhysicsWorld::ApplyPendingAccelerations(float dt) {
+    for (Collider* collider : colliders) {
+        Rigidbody* rb = collider->body;
+        if (!rb || collider->kind != Collider::Kind::Dynamic) continue;
+        if (rb->pendingAcceleration == glm::vec3(0.0f) && rb->pendingAngularAcceleration == glm::vec3(0.0f))
+            continue;
+        btRigidBody& body = *collider->bulletBody;
+        body.setLinearVelocity(body.getLinearVelocity() + ToBullet(rb->pendingAcceleration * dt));
+        body.setAngularVelocity(body.getAngularVelocity() + ToBullet(rb->pendingAngularAcceleration * dt));
+        body.activate(true);
+        rb->pendingAcceleration = glm::vec3(0.0f);
+        rb->pendingAngularAcceleration = glm::vec3(0.0f);
+    }
+}
+
+void PhysicsWorld::WriteBackDynamicPoses() {
+    // Parents first: writing a parent's world pose moves its children, so a
+    // child written before its parent would end up displaced.
+    std::vector<std::pair<int, Collider*>> moving;
+    for (Collider* collider : colliders)
+        if (collider->kind == Collider::Kind::Dynamic && collider->bulletBody->isActive())
+            moving.emplace_back(Depth(collider->GetSceneObject()), collider);
+    std::stable_sort(moving.begin(), moving.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [depth, collider] : moving) {
+        const btTransform& pose = collider->bulletBody->getWorldTransform();
+        glm::quat rotation = ToGlm(pose.getRotation());
+        glm::vec3 position = ToGlm(pose.getOrigin()) - rotation * (collider->center * collider->builtScale);
+        collider->GetTransform().SetPositionAndRotation(position, rotation);
+    }
+    // Read back what the transforms now hold, so that only a move by someone
+    // else counts as a teleport at the next step.
+    for (auto& [depth, collider] : moving) {
+        collider->syncedPosition = collider->GetTransform().Position();
+        collider->syncedRotation = collider->GetTransform().Rotation();
+    }
+}
+
+void PhysicsWorld::OnFixedStep(float fixedDeltaTime) {
+    TryBuildJoints();
+    PushTransforms(true);
+    ApplyPendingAccelerations(fixedDeltaTime);
+    dynamicsWorld->stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
+    WriteBackDynamicPoses();
+    DiffContacts(CollectContacts());
+}
+
+// --- Contacts ---------------------------------------------------------------
+
+std::vector<PhysicsWorld::Contact> PhysicsWorld::CollectContacts() const {
+    // Bullet keeps one manifold per touching pair and no history of enters
+    // and exits, so we take the set of touching pairs each step and diff it.
+    std::vector<Contact> touching;
+    int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        int deepest = -1;
+        for (int p = 0; p < manifold->getNumContacts(); ++p) {
+            // Bullet keeps near misses at a small positive distance.
+            float distance = manifold->getContactPoint(p).getDistance();
+            if (distance <= 0.0f && (deepest < 0 || distance < manifold->getContactPoint(deepest).getDistance()))
+                deepest = p;
+        }
+        if (deepest < 0) continue;
+        const btCollisionObject* objectA = manifold->getBody0();
+        const btCollisionObject* objectB = manifold->getBody1();
+        auto* a = static_cast<Collider*>(objectA->getUserPointer());
+        auto* b = static_cast<Collider*>(objectB->getUserPointer());
+        if (!a || !b || a == b) continue;
+        bool trigger = a->isTrigger || b->isTrigger;
+        if (!trigger && a->kind == Collider::Kind::Static && b->kind == Collider::Kind::Static) continue;
+
+        const btManifoldPoint& point = manifold->getContactPoint(deepest);
+        btVector3 where = (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
+        bool aIsLow = a->id < b->id;
+        Contact contact;
+        contact.trigger = trigger;
+        contact.key = aIsLow ? ContactKey{a->id, b->id} : ContactKey{b->id, a->id};
+        contact.low = Ref<Collider>(aIsLow ? a : b);
+        contact.high = Ref<Collider>(aIsLow ? b : a);
+        contact.point = ToGlm(where);
+        // Bullet's normal lies on B and points towards A.
+        glm::vec3 normalTowardsA = glm::normalize(ToGlm(point.m_normalWorldOnB));
+        contact.normalOnLow = aIsLow ? normalTowardsA : -normalTowardsA;
+        glm::vec3 velocityA = VelocityAt(objectA, where), velocityB = VelocityAt(objectB, where);
+        contact.velocityLow = aIsLow ? velocityA : velocityB;
+        contact.velocityHigh = aIsLow ? velocityB : velocityA;
+        touching.push_back(std::move(contact));
+    }
+    std::sort(touching.begin(), touching.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    touching.erase(std::unique(touching.begin(), touching.end(),
+                               [](const Contact& x, const Contact& y) { return x.key == y.key; }),
+                   touching.end());
+    return touching;
+}
+
+void PhysicsWorld::DiffContacts(std::vector<Contact> touching) {
+    auto exitOf = [](const Contact& c) {
+        return ContactEvent{EventKind::Exit, c, c.low.Get(), c.high.Get()};
+    };
+    auto enterOf = [](const Contact& c) {
+        return ContactEvent{EventKind::Enter, c, c.low.Get(), c.high.Get()};
+    };
+    std::size_t i = 0, j = 0;
+    while (i < contacts.size() || j < touching.size()) {
+        if (j == touching.size() || (i < contacts.size() && contacts[i].key < touching[j].key)) {
+            if (contacts[i].low && contacts[i].high) pendingEvents.push_back(exitOf(contacts[i]));
+            ++i;
+        } else if (i == contacts.size() || touching[j].key < contacts[i].key) {
+            pendingEvents.push_back(enterOf(touching[j]));
+            ++j;
+        } else {
+            // Still touching; a pair that turned from trigger to solid (or
+            // back) ends as one kind and starts as the other.
+            if (contacts[i].trigger != touching[j].trigger) {
+                pendingEvents.push_back(exitOf(contacts[i]));
+                pendingEvents.push_back(enterOf(touching[j]));
+            }
+            ++i;
+            ++j;
+        }
+    }
+    contacts = std::move(touching);
+    DeliverEvents();
+}
+
+void PhysicsWorld::CloseContactsOf(Collider& collider) {
+    int id = collider.id;
+    auto involves = [id](const ContactKey& key) { return key.low == id || key.high == id; };
+    // Enters still waiting to be delivered were never announced: drop them,
+    // and their pairs close without an exit.
+    std::vector<ContactKey> unannounced;
+    std::size_t firstPending = delivering ? deliverIndex + 1 : 0;
+    for (std::size_t i = firstPending; i < pendingEvents.size();) {
+        if (pendingEvents[i].kind == EventKind::Enter && involves(pendingEvents[i].contact.key)) {
+            unannounced.push_back(pendingEvents[i].contact.key);
+            pendingEvents.erase(pendingEvents.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    for (const Contact& contact : contacts) {
+        if (!involves(contact.key)) continue;
+        if (std::find(unannounced.begin(), unannounced.end(), contact.key) != unannounced.end()) continue;
+        pendingEvents.push_back(ContactEvent{EventKind::Exit, contact, contact.low.Get(), contact.high.Get()});
+    }
+    std::erase_if(contacts, [&](const Contact& contact) { return involves(contact.key); });
+    if (scene.IsShuttingDown()) {
+        // The scene is tearing down: nobody is left to tell.
+        if (!delivering) pendingEvents.clear();
+        return;
+    }
+    DeliverEvents();
+}
+
+void PhysicsWorld::DeliverEvents() {
+    // Handlers may destroy colliders, whose exits join this queue: one walk
+    // at a time, in order, never re-entrantly.
+    if (delivering) return;
+    delivering = true;
+    for (deliverIndex = 0; deliverIndex < pendingEvents.size(); ++deliverIndex) {
+        ContactEvent event = pendingEvents[deliverIndex];
+        if (scene.IsShuttingDown()) break;
+        Deliver(event);
+    }
+    pendingEvents.clear();
+    deliverIndex = 0;
+    delivering = false;
+}
+
+void PhysicsWorld::Deliver(const ContactEvent& event) {
+    const Contact& contact = event.contact;
+    bool enter = event.kind == EventKind::Enter;
+    auto notify = [&](Collider* receiver, const Ref<Collider>& receiverRef, Collider* other,
+                      const Ref<Collider>& otherRef, bool receiverIsLow) {
+        if (!receiverRef) return;
+        std::vector<Ref<Component>> targets;
+        for (auto& component : receiver->GetSceneObject().Components()) targets.emplace_back(component.get());
+        Collision collision;
+        if (!contact.trigger) {
+            collision.collider = other;
+            collision.rigidbody = otherRef ? other->AttachedRigidbody() : nullptr;
+            collision.point = contact.point;
+            collision.normal = receiverIsLow ? contact.normalOnLow : -contact.normalOnLow;
+            collision.relativeVelocity = receiverIsLow ? contact.velocityHigh - contact.velocityLow
+                                                       : contact.velocityLow - contact.velocityHigh;
+        }
+        for (const Ref<Component>& target : targets) {
+            Component* component = target.Get();
+            if (!component || !component->IsActiveAndEnabled()) continue;
+            // An enter for a collider destroyed by an earlier handler is moot;
+            // an exit still tells the receiver that it has gone.
+            if (enter && !otherRef) return;
+            if (contact.trigger) {
+                if (enter)
+                    component->OnTriggerEnter(*other);
+                else
+                    component->OnTriggerExit(*other);
+            } else {
+                if (enter)
+                    component->OnCollisionEnter(collision);
+                else
+                    component->OnCollisionExit(collision);
+            }
+        }
+    };
+    if (enter && (!contact.low || !contact.high)) return;
+    notify(event.low, contact.low, event.high, contact.high, true);
+    notify(event.high, contact.high, event.low, contact.low, false);
+}
+
+// --- Queries ----------------------------------------------------------------
+
+namespace {
+
+bool QueryAccepts(const btBroadphaseProxy* proxy, std::uint32_t layerMask) {
+    if ((static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & layerMask) == 0) return false;
+    // Triggers are volumes for events, never something a query hits.
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return object->hasContactResponse();
+}
+
+// The stock callback tests its own group against the object's mask, which
+// hides objects whose mask lacks bit 0; we test the object's layer instead.
+struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+    std::uint32_t layerMask;
+    ClosestRay(const btVector3& from, const btVector3& to, std::uint32_t mask)
+        : ClosestRayResultCallback(from, to), layerMask(mask) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryAccepts(proxy, layerMask); }
+};
+
+struct SphereOverlap : btCollisionWorld::ContactResultCallback {
+    std::uint32_t layerMask;
+    const btCollisionObject* query;
+    std::vector<Collider*> found;
+    SphereOverlap(std::uint32_t mask, const btCollisionObject* self) : layerMask(mask), query(self) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return proxy->m_clientObject != query && QueryAccepts(proxy, layerMask);
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+        // Near misses come with a small positive distance.
+        if (point.getDistance() > 0.0f) return 0.0f;
+        const btCollisionObject* other = a->getCollisionObject() == query ? b->getCollisionObject()
+                                                                            : a->getCollisionObject();
+        if (auto* collider = static_cast<Collider*>(other->getUserPointer())) found.push_back(collider);
+        return 0.0f;
+    }
+};
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                           std::uint32_t layerMask, RaycastHit& hit) {
+    float length = glm::length(direction);
+    if (!(maxDistance > 0.0f) || !(length > 0.0f) || !Finite(origin) || !Finite(direction)) return false;
+    SyncTransforms();
+    glm::vec3 unit = direction / length;
+    float distance = std::min(maxDistance, MaxRayDistance);
+    btVector3 from = ToBullet(origin), to = ToBullet(origin + unit * distance);
+    ClosestRay callback(from, to, layerMask);
+    dynamicsWorld->rayTest(from, to, callback);
+    if (!callback.hasHit()) return false;
+    hit.collider = static_cast<Collider*>(callback.m_collisionObject->getUserPointer());
+    hit.point = ToGlm(callback.m_hitPointWorld);
+    hit.normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
+    // Triangles are hit from behind too; the normal faces the ray either way.
+    if (glm::dot(hit.normal, unit) > 0.0f) hit.normal = -hit.normal;
+    hit.distance = callback.m_closestHitFraction * distance;
+    return hit.collider != nullptr;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::uint32_t layerMask) {
+    if (!(radius >= 0.0f) || !std::isfinite(radius) || !Finite(center)) return {};
+    SyncTransforms();
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    btCollisionObject query;
+    query.setCollisionShape(&sphere);
+    query.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBullet(center)));
+    SphereOverlap callback(layerMask, &query);
+    dynamicsWorld->contactTest(&query, callback);
+    std::vector<Collider*>& found = callback.found;
+    std::sort(found.begin(), found.end(), [](const Collider* a, const Collider* b) { return a->Id() < b->Id(); });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return std::move(found);
+}
+
+// --- Collision and RaycastHit -----------------------------------------------
+
+Transform& Collision::GetTransform() const {
+    assert(collider && "Collision::GetTransform: no collider");
+    return collider->GetTransform();
+}
+
+Transform& RaycastHit::GetTransform() const {
+    assert(collider && "RaycastHit::GetTransform: no collider (the ray hit nothing)");
+    return collider->GetTransform();
+}
+
+}  // namespace Platform

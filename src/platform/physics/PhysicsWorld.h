@@ -1,0 +1,186 @@
+#pragma once
+// PhysicsWorld: one Bullet world per scene, a SceneService.
+//
+// Game code reaches it through its scene, and only that way:
+//
+//     auto& physics = GetScene().GetService<PhysicsWorld>();
+//     RaycastHit hit;
+//     if (physics.Raycast(origin, forward, 20.0f, PhysicsWorld::DefaultRaycastLayers, hit)) ...
+//
+// Each fixed step (0.02 s) it
+//   1. pushes the transforms of static and kinematic colliders (and of
+//      dynamic ones that were teleported) into Bullet,
+//   2. runs exactly one Bullet step,
+//   3. writes the dynamic bodies' poses back to their objects,
+//   4. finds which pairs of colliders started or stopped touching and
+//      delivers OnTriggerEnter/Exit and OnCollisionEnter/Exit to every
+//      enabled component of both objects.
+// Events are collected before any is delivered, so a handler may destroy
+// objects (its own included); a collider that leaves during delivery closes
+// its contacts after the current event, never in the middle of one.
+//
+// Layers: every object is on one of 32 layers. Two colliders meet only when
+// their layers collide in the matrix (all pairs by default). Queries take a
+// mask of layers (bit n = layer n) and never hit trigger volumes; the
+// default mask is every layer but 2.
+//
+// Axes and units: +Y up, gravity (0, -9.81, 0) m/s^2, metres, seconds.
+#include <glm/glm.hpp>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/physics/Collision.h"
+#include "platform/scene/SceneService.h"
+
+class btDefaultCollisionConfiguration;
+class btCollisionDispatcher;
+class btDbvtBroadphase;
+class btSequentialImpulseConstraintSolver;
+class btDiscreteDynamicsWorld;
+class btRigidBody;
+
+namespace Platform {
+
+class Scene;
+class Collider;
+class Rigidbody;
+class Joint;
+
+class PhysicsWorld final : public SceneService {
+public:
+    static constexpr int LayerCount = 32;
+    static constexpr std::uint32_t AllLayers = 0xffffffffu;
+    // Every layer but 2, the layer kept out of queries by default.
+    static constexpr std::uint32_t DefaultRaycastLayers = ~(1u << 2);
+    // Rays asked for an unlimited length (infinity) stop here, world units.
+    static constexpr float MaxRayDistance = 10000.0f;
+    static constexpr float Unlimited = std::numeric_limits<float>::infinity();
+
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    glm::vec3 Gravity() const { return gravity; }
+    void SetGravity(const glm::vec3& acceleration);
+
+    // Whether colliders on layers a and b meet (symmetric). Changing it
+    // re-adds the colliders of both layers, so pairs that can no longer meet
+    // end at the next step.
+    void SetLayerCollision(int a, int b, bool collide);
+    bool GetLayerCollision(int a, int b) const;
+    // The layers that layer `layer` meets, bit n = layer n.
+    std::uint32_t LayerCollisionMask(int layer) const;
+
+    // The closest non-trigger collider on `layerMask` along the ray, within
+    // maxDistance world units (Unlimited is fine). A ray that starts inside
+    // a convex collider does not report it. False when nothing is hit or the
+    // direction is zero.
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                 std::uint32_t layerMask, RaycastHit& hit);
+    // Every non-trigger collider on `layerMask` touching the sphere, ordered
+    // by collider id (the same world gives the same order).
+    std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius,
+                                         std::uint32_t layerMask = DefaultRaycastLayers);
+
+    // Pushes moved static and kinematic transforms into Bullet. Queries and
+    // steps do it themselves; call it only when reading Bullet directly.
+    void SyncTransforms();
+
+    void OnFixedStep(float fixedDeltaTime) override;
+
+    // Colliders in the world now.
+    std::size_t ColliderCount() const { return colliders.size(); }
+    // The Bullet world, for tools and benchmarks; game code stays on this
+    // class's interface.
+    btDiscreteDynamicsWorld& BulletWorld() { return *dynamicsWorld; }
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+    friend class Joint;
+
+    struct ContactKey {
+        int low = 0, high = 0;
+        bool operator<(const ContactKey& o) const { return low != o.low ? low < o.low : high < o.high; }
+        bool operator==(const ContactKey& o) const { return low == o.low && high == o.high; }
+    };
+    // A pair of colliders touching, low id first.
+    struct Contact {
+        ContactKey key;
+        bool trigger = false;
+        Ref<Collider> low, high;
+        glm::vec3 point{0.0f};
+        glm::vec3 normalOnLow{0.0f};  // from high towards low
+        glm::vec3 velocityLow{0.0f}, velocityHigh{0.0f};
+    };
+    enum class EventKind { Enter, Exit };
+    struct ContactEvent {
+        EventKind kind;
+        Contact contact;
+        // Raw pointers too: an exit may name a collider destroyed during
+        // delivery, whose memory lives until the end of the frame.
+        Collider* low;
+        Collider* high;
+    };
+
+    // Called by the components.
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    // Takes the collider out of Bullet and puts it back with its current
+    // kind, layer and flags; open contacts stay open.
+    void ReaddCollider(Collider& collider);
+    void RebuildShape(Collider& collider);
+    void BodyChanged(Rigidbody& body);
+    void AddJoint(Joint& joint);
+    void RemoveJoint(Joint& joint);
+    void RebuildJoint(Joint& joint);
+
+    // Steps of the above.
+    void InsertIntoBullet(Collider& collider);
+    void RemoveFromBullet(Collider& collider);
+    void ConfigureBody(Collider& collider);
+    void ApplyGravity(Collider& collider);
+    int ClampedLayer(const Collider& collider) const;
+    void TryBuildJoints();
+    void TryBuildJoint(Joint& joint);
+    void DestroyConstraint(Joint& joint);
+    // Joints on `body` leave Bullet (kept) before it does, and come back after.
+    std::vector<Joint*> DetachJoints(btRigidBody& body);
+    void ReattachJoints(const std::vector<Joint*>& joints);
+
+    void PushTransforms(bool stepping);
+    void ApplyPendingAccelerations(float dt);
+    void WriteBackDynamicPoses();
+    std::vector<Contact> CollectContacts() const;
+    void DiffContacts(std::vector<Contact> touching);
+    void CloseContactsOf(Collider& collider);
+    void DeliverEvents();
+    void Deliver(const ContactEvent& event);
+
+    Scene& scene;
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+    std::array<std::uint32_t, LayerCount> layerMasks;
+
+    // Bullet's pieces, destroyed in reverse order.
+    std::unique_ptr<btDefaultCollisionConfiguration> collisionConfiguration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamicsWorld;
+
+    int nextColliderId = 1;
+    std::vector<Collider*> colliders;  // in the world
+    std::vector<Joint*> joints;        // enabled
+    std::vector<Contact> contacts;     // touching after the last step, by key
+    std::vector<ContactEvent> pendingEvents;
+    std::size_t deliverIndex = 0;  // the event being delivered
+    bool delivering = false;
+};
+
+}  // namespace Platform
