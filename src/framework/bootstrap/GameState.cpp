@@ -16,11 +16,16 @@ std::vector<GameSystemRef> WithHook(const std::vector<GameSystemRef>& systems, s
 // Runs a once-only hook and forgets the list first, so that a state entered
 // again from inside one of the hooks cannot call a system twice.
 template <class Hook>
-void RunOnce(std::vector<GameSystemRef>& list, Hook hook) {
+void RunOnce(std::vector<GameSystemRef>& list, std::uint32_t hookBit, Hook hook) {
     std::vector<GameSystemRef> running;
     running.swap(list);
-    for (const GameSystemRef& system : running)
-        if (IGameSystem* s = system.Get()) hook(*s);
+    for (const GameSystemRef& system : running) {
+        IGameSystem* s = system.Get();
+        if (!s) continue;
+        if (auto* gameSystem = dynamic_cast<GameSystem*>(s); gameSystem && !gameSystem->TakeOnceHook(hookBit))
+            continue;
+        hook(*s);
+    }
 }
 
 template <class Hook>
@@ -60,17 +65,17 @@ void GameState::JoinStates(const std::vector<GameState*>& beginning, const std::
 
 void GameState::GameStart() {
     for (GameState* state : statesIncludingSubstates)
-        RunOnce(state->data.GameStartingSystems, [](IGameSystem& s) { s.OnGameStart(); });
+        RunOnce(state->data.GameStartingSystems, HookOnGameStart, [](IGameSystem& s) { s.OnGameStart(); });
 }
 
 void GameState::Init() {
     for (GameState* state : statesIncludingSubstates)
-        RunOnce(state->data.InitingSystems, [](IGameSystem& s) { s.OnInit(); });
+        RunOnce(state->data.InitingSystems, HookOnInit, [](IGameSystem& s) { s.OnInit(); });
 }
 
 void GameState::GameEnd() {
     for (GameState* state : statesIncludingSubstates)
-        RunOnce(state->data.GameEndingSystems, [](IGameSystem& s) { s.OnGameEnd(); });
+        RunOnce(state->data.GameEndingSystems, HookOnGameEnd, [](IGameSystem& s) { s.OnGameEnd(); });
 }
 
 void GameState::EnterState(GameStateID stateId) {

@@ -46,10 +46,23 @@ public:
     // this first.
     void VisitFields(Platform::FieldVisitor& v) override;
 
+    // Whether the once-per-scene hook `hook` (HookOnGameStart, HookOnInit,
+    // HookOnGameEnd) has been delivered; marks it delivered. A system
+    // beneath two state components sits in both states' lists and must
+    // still hear each of these once.
+    bool TakeOnceHook(std::uint32_t hook) {
+        if (deliveredOnceHooks & hook) return false;
+        deliveredOnceHooks |= hook;
+        return true;
+    }
+
 protected:
     Platform::Ref<Arena::PlayerData> player;
     Arena::GameConfig* config = nullptr;
     Platform::Ref<Arena::GameData> game;
+
+private:
+    std::uint32_t deliveredOnceHooks = 0;
 };
 
 // The nine hooks, one bit each.
