@@ -1,12 +1,11 @@
 #include "app/ProgressTool.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
-
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "data/PlayerData.h"
 #include "framework/bootstrap/PlayerDataInstaller.h"
@@ -42,7 +41,8 @@ struct FieldSetter {
         std::size_t used = 0;
         try {
             long long parsed = std::stoll(text, &used);
-            if (used != text.size() || parsed < INT32_MIN || parsed > INT32_MAX) throw std::out_of_range(text);
+            if (used != text.size() || parsed < INT32_MIN || parsed > INT32_MAX)
+                throw std::out_of_range(text);
             value = static_cast<std::int32_t>(parsed);
         } catch (const std::exception&) {
             error = name + " needs a whole number, not \"" + text + "\"";
@@ -86,10 +86,11 @@ bool LoadStored(Arena::PlayerData& data, bool& isDefault) {
     auto result = SaveExtension::Peek(PlayerDataInstaller::SaveKey, data, fault);
     isDefault = result == SaveExtension::LoadResult::Missing;
     if (result == SaveExtension::LoadResult::Damaged) {
-        Platform::Log::Error("progress",
-                             "the stored progress \"{}\" in {} cannot be read: {}. Nothing was changed; "
-                             "`arena progress reset` keeps its text aside and starts over",
-                             PlayerDataInstaller::SaveKey, Platform::Preferences::Path().string(), fault);
+        Platform::Log::Error(
+            "progress",
+            "the stored progress \"{}\" in {} cannot be read: {}. Nothing was changed; "
+            "`arena progress reset` keeps its text aside and starts over",
+            PlayerDataInstaller::SaveKey, Platform::Preferences::Path().string(), fault);
         return false;
     }
     return true;
@@ -102,12 +103,16 @@ bool ProgressCommand::Parsed() const {
 }
 
 void AddProgressCommands(CLI::App& app, ProgressCommand& command) {
-    CLI::App* progress = app.add_subcommand("progress", "Show, change or reset the stored player progress");
+    CLI::App* progress =
+        app.add_subcommand("progress", "Show, change or reset the stored player progress");
     progress->require_subcommand(1);
     progress->fallthrough();
     command.show = progress->add_subcommand("show", "Print the stored progress as JSON");
-    command.set = progress->add_subcommand("set", "Change fields and store the progress the game's way");
-    command.set->add_option("changes", command.assignments, "FIELD=VALUE ... (for example Money=120 Vibratto=false)")
+    command.set =
+        progress->add_subcommand("set", "Change fields and store the progress the game's way");
+    command.set
+        ->add_option("changes", command.assignments,
+                     "FIELD=VALUE ... (for example Money=120 Vibratto=false)")
         ->required();
     command.reset = progress->add_subcommand("reset", "Delete the stored progress");
     for (CLI::App* sub : {command.show, command.set, command.reset}) sub->fallthrough();
@@ -126,7 +131,8 @@ std::string ProgressAsJson() {
 
 std::string ApplyProgressAssignment(Arena::PlayerData& data, const std::string& assignment) {
     auto equals = assignment.find('=');
-    if (equals == std::string::npos || equals == 0) return "\"" + assignment + "\" is not FIELD=VALUE";
+    if (equals == std::string::npos || equals == 0)
+        return "\"" + assignment + "\" is not FIELD=VALUE";
     std::string name = assignment.substr(0, equals), text = assignment.substr(equals + 1);
     FieldSetter setter{name, text, false, {}};
     data.ListFields(setter);
@@ -165,13 +171,16 @@ int RunProgressCommand(const ProgressCommand& command) {
     // reset
     Arena::PlayerData data;
     std::string fault;
-    if (SaveExtension::Peek(PlayerDataInstaller::SaveKey, data, fault) == SaveExtension::LoadResult::Damaged) {
+    if (SaveExtension::Peek(PlayerDataInstaller::SaveKey, data, fault) ==
+        SaveExtension::LoadResult::Damaged) {
         std::string aside = SaveExtension::AsideKeyFor(PlayerDataInstaller::SaveKey);
-        Platform::Preferences::SetString(aside, Platform::Preferences::GetString(PlayerDataInstaller::SaveKey));
+        Platform::Preferences::SetString(
+            aside, Platform::Preferences::GetString(PlayerDataInstaller::SaveKey));
         std::printf("progress: the damaged record was kept under \"%s\"\n", aside.c_str());
     }
     Platform::Preferences::DeleteKey(PlayerDataInstaller::SaveKey);
-    std::printf("progress: the stored progress was deleted; the next game starts from a fresh one\n");
+    std::printf(
+        "progress: the stored progress was deleted; the next game starts from a fresh one\n");
     return 0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Recolours one material (a carried ball's, a body's, a new ball's) in the colour of a team.
-#include "platform/services/Signal.h"
 #include <cstdint>
+
+#include "platform/services/Signal.h"
 namespace Platform {
 class Material;
 }

@@ -12,8 +12,8 @@ namespace {
 void ClampPercent(const std::string& path, const char* name, float& value) {
     float clamped = std::clamp(value, 0.0f, 100.0f);
     if (clamped != value) {
-        Platform::Log::Warning("data", "[{}] {}: {} is outside 0 to 100; using {}", path, name, value,
-                               clamped);
+        Platform::Log::Warning("data", "[{}] {}: {} is outside 0 to 100; using {}", path, name,
+                               value, clamped);
         value = clamped;
     }
 }

@@ -12,8 +12,12 @@ void PlayerData::AddMoney(float value) {
     Platform::SignalHub::Get<MoneyChangeSignal>()->Dispatch(value);
 }
 
-void PlayerData::VisitFields(Platform::FieldVisitor& v) { ListFields(v); }
+void PlayerData::VisitFields(Platform::FieldVisitor& v) {
+    ListFields(v);
+}
 
-void PlayerData::VisitRecord(Platform::RecordVisitor& v) { ListFields(v); }
+void PlayerData::VisitRecord(Platform::RecordVisitor& v) {
+    ListFields(v);
+}
 
 }  // namespace Arena

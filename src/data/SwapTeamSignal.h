@@ -1,7 +1,8 @@
 #pragma once
 // A ball of another team hit a character: the character and the thrower's team, which it now joins.
-#include "platform/services/Signal.h"
 #include <cstdint>
+
+#include "platform/services/Signal.h"
 
 namespace Arena {
 

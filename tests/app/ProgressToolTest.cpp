@@ -2,12 +2,10 @@
 // layout, changing it the game's way, and resetting a broken save.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-
 #include <unistd.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "app/Program.h"
 #include "app/ProgressTool.h"
@@ -19,8 +17,8 @@ namespace {
 
 std::filesystem::path FreshPrefs() {
     static int n = 0;
-    auto dir = std::filesystem::temp_directory_path() / ("arena-progress-test-" + std::to_string(::getpid()) + "-" +
-                                                         std::to_string(n++));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("arena-progress-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir / "prefs.json";
@@ -41,7 +39,8 @@ TEST(ProgressTool, RoundTripsARecordBuiltFromTheLayout) {
     stored.LevelIndex = 3;
     stored.Money = 12.5f;
     stored.Vibratto = false;
-    Platform::Preferences::SetString("saveKey", TestSupport::Base64Of(TestSupport::ProgressRecord(stored)));
+    Platform::Preferences::SetString("saveKey",
+                                     TestSupport::Base64Of(TestSupport::ProgressRecord(stored)));
 
     auto shown = nlohmann::json::parse(Arena::App::ProgressAsJson());
     EXPECT_EQ(shown["LevelIndex"], 3);
@@ -50,20 +49,27 @@ TEST(ProgressTool, RoundTripsARecordBuiltFromTheLayout) {
     EXPECT_EQ(shown["default"], false);
     EXPECT_EQ(shown.size(), 9u);
 
-    EXPECT_EQ(RunArena({"progress", "set", "Money=20", "TutorialCompleted=true", "--prefs", prefs.string()}), 0);
+    EXPECT_EQ(RunArena({"progress", "set", "Money=20", "TutorialCompleted=true", "--prefs",
+                        prefs.string()}),
+              0);
     stored.Money = 20.0f;
     stored.TutorialCompleted = true;
-    EXPECT_EQ(Platform::Preferences::GetString("saveKey"), TestSupport::Base64Of(TestSupport::ProgressRecord(stored)));
+    EXPECT_EQ(Platform::Preferences::GetString("saveKey"),
+              TestSupport::Base64Of(TestSupport::ProgressRecord(stored)));
 }
 
 TEST(ProgressTool, BadChangesStoreNothing) {
     auto prefs = FreshPrefs();
     Platform::Preferences::Open(prefs);
     Arena::PlayerData data;
-    EXPECT_THAT(Arena::App::ApplyProgressAssignment(data, "Mony=3"), ::testing::HasSubstr("no field"));
-    EXPECT_THAT(Arena::App::ApplyProgressAssignment(data, "LevelIndex=1.5"), ::testing::HasSubstr("whole number"));
-    EXPECT_THAT(Arena::App::ApplyProgressAssignment(data, "Vibratto=maybe"), ::testing::HasSubstr("true or false"));
-    EXPECT_THAT(Arena::App::ApplyProgressAssignment(data, "Money"), ::testing::HasSubstr("FIELD=VALUE"));
+    EXPECT_THAT(Arena::App::ApplyProgressAssignment(data, "Mony=3"),
+                ::testing::HasSubstr("no field"));
+    EXPECT_THAT(Arena::App::ApplyProgressAssignment(data, "LevelIndex=1.5"),
+                ::testing::HasSubstr("whole number"));
+    EXPECT_THAT(Arena::App::ApplyProgressAssignment(data, "Vibratto=maybe"),
+                ::testing::HasSubstr("true or false"));
+    EXPECT_THAT(Arena::App::ApplyProgressAssignment(data, "Money"),
+                ::testing::HasSubstr("FIELD=VALUE"));
     EXPECT_EQ(Arena::App::ApplyProgressAssignment(data, "Money=7"), "");
     EXPECT_EQ(data.Money, 7.0f);
 

@@ -68,8 +68,8 @@ TEST(GameData, StartsEmpty) {
     EXPECT_TRUE(data.BallSpawns.empty());
     EXPECT_FALSE(data.Player);
     EXPECT_EQ(data.RoundTime, 0.0f);
-    EXPECT_FALSE(data.StartToBattle || data.PlayerWin || data.BattleCompleted || data.EnemyTeamWinner ||
-                 data.HardMode);
+    EXPECT_FALSE(data.StartToBattle || data.PlayerWin || data.BattleCompleted ||
+                 data.EnemyTeamWinner || data.HardMode);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // systems, for the framework's tests. Every hook a Recorder receives, and
 // every state notification, goes into one journal in call order.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -81,9 +80,10 @@ inline bool RegisterRecorders() {
 class ErrorCapture {
 public:
     ErrorCapture() {
-        id = Platform::Log::AddListener([this](Platform::Log::Level level, std::string_view, std::string_view text) {
-            if (level == Platform::Log::Level::Error) errors.emplace_back(text);
-        });
+        id = Platform::Log::AddListener(
+            [this](Platform::Log::Level level, std::string_view, std::string_view text) {
+                if (level == Platform::Log::Level::Error) errors.emplace_back(text);
+            });
     }
     ~ErrorCapture() { Platform::Log::RemoveListener(id); }
     std::vector<std::string> errors;
@@ -127,10 +127,12 @@ protected:
 
     // A state object under `parent` (the "States" root by default).
     Platform::SceneObject& AddState(GameStateID id, Platform::SceneObject* parent = nullptr,
-                                    std::vector<GameStateID> beginning = {}, std::vector<GameStateID> end = {}) {
+                                    std::vector<GameStateID> beginning = {},
+                                    std::vector<GameStateID> end = {}) {
         Platform::SceneObject& object =
             scene.CreateObject(Vantor::EnumName(id), &(parent ? parent : states)->GetTransform());
-        object.AddComponent<Vantor::GameStateComponent>().Set(id, std::move(beginning), std::move(end));
+        object.AddComponent<Vantor::GameStateComponent>().Set(id, std::move(beginning),
+                                                              std::move(end));
         return object;
     }
 
@@ -172,10 +174,12 @@ protected:
 
 // Records the bootstrap's state notifications into the journal.
 inline void RecordStateEvents(Vantor::Bootstrap& bootstrap) {
-    bootstrap.StateExitEvent.Subscribe(
-        [](GameStateID id) { Journal().push_back("StateExitEvent(" + Vantor::EnumName(id) + ")"); });
-    bootstrap.StateEnterEvent.Subscribe(
-        [](GameStateID id) { Journal().push_back("StateEnterEvent(" + Vantor::EnumName(id) + ")"); });
+    bootstrap.StateExitEvent.Subscribe([](GameStateID id) {
+        Journal().push_back("StateExitEvent(" + Vantor::EnumName(id) + ")");
+    });
+    bootstrap.StateEnterEvent.Subscribe([](GameStateID id) {
+        Journal().push_back("StateEnterEvent(" + Vantor::EnumName(id) + ")");
+    });
 }
 
 }  // namespace VantorTest

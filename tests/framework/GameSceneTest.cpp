@@ -20,8 +20,9 @@ TEST(GameScene, StartsThroughTheInstallersIntoMenuWithNoError) {
     ASSERT_NE(bootstrap, nullptr);
     EXPECT_TRUE(bootstrap->Started());
     EXPECT_EQ(bootstrap->GetCurrentGamestateID(), GameStateID::Menu);
-    for (GameStateID id : {GameStateID::Menu, GameStateID::Loading, GameStateID::PrepareToBattle, GameStateID::Game,
-                           GameStateID::MainCharacterChange, GameStateID::Result})
+    for (GameStateID id :
+         {GameStateID::Menu, GameStateID::Loading, GameStateID::PrepareToBattle, GameStateID::Game,
+          GameStateID::MainCharacterChange, GameStateID::Result})
         EXPECT_NE(bootstrap->Fsm()->TryGetState(id), nullptr) << Vantor::EnumName(id);
     ASSERT_NE(bootstrap->config(), nullptr);
     EXPECT_NE(bootstrap->config()->StandartBallSpeedData, nullptr);
@@ -54,7 +55,8 @@ TEST(GameScene, SecondBootstrapIsRemovedAndNamedInTheError) {
     EXPECT_EQ(Vantor::Bootstrap::Instance(), &survivor);
     ASSERT_EQ(capture.errors.size(), 1u);
     EXPECT_EQ(capture.errors[0],
-              "Found duplicate Singleton in scene hierarchy. Type of: <color=orange>Bootstrap</color> and GO name: "
+              "Found duplicate Singleton in scene hierarchy. Type of: "
+              "<color=orange>Bootstrap</color> and GO name: "
               "<color=orange>Bootstrap (1)</color>!");
     EXPECT_EQ(holder.Find("Bootstrap (1)"), nullptr);
 

@@ -61,7 +61,8 @@ private:
 };
 
 inline std::string Base64Of(const std::vector<std::uint8_t>& data) {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char* alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     for (std::size_t i = 0; i < data.size(); i += 3) {
         std::uint32_t n = static_cast<std::uint32_t>(data[i]) << 16;
@@ -79,13 +80,13 @@ inline std::string Base64Of(const std::vector<std::uint8_t>& data) {
 struct ProgressValues {
     std::int32_t LevelIndex = 0, FakeLevelIndex = 0;
     float Money = 0;
-    bool FirstLaunchInGameForSDK = false, TutorialCompleted = false, Vibratto = true, LastGameIsWin = false,
-         FirstLevelsCicle = false;
+    bool FirstLaunchInGameForSDK = false, TutorialCompleted = false, Vibratto = true,
+         LastGameIsWin = false, FirstLevelsCicle = false;
 };
 
 // A PlayerData record in the stored layout: the eight entries in order.
-inline std::vector<std::uint8_t> ProgressRecord(const ProgressValues& v,
-                                                const std::string& className = "Arena.PlayerData, arena_data") {
+inline std::vector<std::uint8_t> ProgressRecord(
+    const ProgressValues& v, const std::string& className = "Arena.PlayerData, arena_data") {
     return LayoutBytes(className)
         .Int("LevelIndex", v.LevelIndex)
         .Int("FakeLevelIndex", v.FakeLevelIndex)

@@ -9,12 +9,15 @@
 
 namespace Vantor {
 
-void Bootstrap::VisitFields(Platform::FieldVisitor& v) { v.Field("config", configAsset); }
+void Bootstrap::VisitFields(Platform::FieldVisitor& v) {
+    v.Field("config", configAsset);
+}
 
 void Bootstrap::OnStart() {
     try {
         if (!configAsset)
-            throw StartupError("the Bootstrap has no config; set \"config\": {\"asset\": \"Config/GameConfig\"}");
+            throw StartupError(
+                "the Bootstrap has no config; set \"config\": {\"asset\": \"Config/GameConfig\"}");
         // 1. The configuration and this match's data go first in line.
         ItemsToInject.emplace_back(configAsset);
         gameData = std::make_unique<Arena::GameData>();
@@ -27,16 +30,19 @@ void Bootstrap::OnStart() {
             Platform::Object* object = item.Get();
             if (!object) continue;
             if (!playerData && typeid(*object) == typeid(Arena::PlayerData))
-                playerData = Platform::Ref<Arena::PlayerData>(static_cast<Arena::PlayerData*>(object));
+                playerData =
+                    Platform::Ref<Arena::PlayerData>(static_cast<Arena::PlayerData*>(object));
         }
         if (!playerData)
-            throw StartupError("no PlayerData to inject; every game scene needs a PlayerDataInstaller");
+            throw StartupError(
+                "no PlayerData to inject; every game scene needs a PlayerDataInstaller");
         // 5-6. Injection, then OnGameStart of every system before any OnInit.
         GamePreStartEvent.Raise();
         GameStartEvent.Raise();
         started = true;
     } catch (const StartupError& error) {
-        Platform::Log::Error("framework", "[{}] the scene cannot start: {}", GetScene().Name(), error.what());
+        Platform::Log::Error("framework", "[{}] the scene cannot start: {}", GetScene().Name(),
+                             error.what());
         return;
     }
     // 7.
@@ -48,19 +54,21 @@ void Bootstrap::RegisterSystems() {
         std::type_index type = typeid(*system);
         auto [it, added] = systems.emplace(type, Platform::Ref<GameSystem>(system));
         if (!added)
-            throw StartupError(fmt::format(
-                "two game systems of class <color=orange>{}</color> (on {} and {}); a scene has one "
-                "system per class",
-                Platform::TypeNameOf(*system), it->second->GetSceneObject().Path(),
-                system->GetSceneObject().Path()));
+            throw StartupError(
+                fmt::format("two game systems of class <color=orange>{}</color> (on {} and {}); a "
+                            "scene has one "
+                            "system per class",
+                            Platform::TypeNameOf(*system), it->second->GetSceneObject().Path(),
+                            system->GetSceneObject().Path()));
         systemOrder.push_back(type);
     }
 }
 
 void Bootstrap::ProcessInstallers() {
     std::vector<Installer*> installers = GetScene().FindAll<Installer>();
-    std::stable_sort(installers.begin(), installers.end(),
-                     [](const Installer* a, const Installer* b) { return a->Order() < b->Order(); });
+    std::stable_sort(
+        installers.begin(), installers.end(),
+        [](const Installer* a, const Installer* b) { return a->Order() < b->Order(); });
     for (Installer* installer : installers) installer->Process();
 }
 
@@ -68,7 +76,8 @@ void Bootstrap::EnterLaunchStates() {
     for (GameStateID id : launchStates) ChangeGameState(id);
 }
 
-void Bootstrap::SetStates(std::shared_ptr<GameStateProcessor> processor, std::vector<GameStateID> launch) {
+void Bootstrap::SetStates(std::shared_ptr<GameStateProcessor> processor,
+                          std::vector<GameStateID> launch) {
     fsm = std::move(processor);
     launchStates = std::move(launch);
 }
@@ -82,8 +91,9 @@ std::vector<GameSystem*> Bootstrap::Systems() const {
 
 void Bootstrap::ChangeGameState(GameStateID id) {
     if (!fsm) {
-        Platform::Log::Error("framework", "cannot change to state <color=orange>{}</color>: the scene has no "
-                                          "game states (is the GameStateInstaller missing?)",
+        Platform::Log::Error("framework",
+                             "cannot change to state <color=orange>{}</color>: the scene has no "
+                             "game states (is the GameStateInstaller missing?)",
                              EnumName(id));
         return;
     }
@@ -96,10 +106,11 @@ void Bootstrap::ChangeGameState(GameStateID id) {
     try {
         fsm->ChangeState(id);
     } catch (const std::out_of_range&) {
-        Platform::Log::Error("framework",
-                             "cannot change to state <color=orange>{}</color>: no GameStateComponent of "
-                             "the scene declares it",
-                             EnumName(id));
+        Platform::Log::Error(
+            "framework",
+            "cannot change to state <color=orange>{}</color>: no GameStateComponent of "
+            "the scene declares it",
+            EnumName(id));
         return;
     }
     // 3. Screens of the new state open.
@@ -110,7 +121,9 @@ void Bootstrap::ChangeGameState(GameStateID id) {
     currentState = fsm->CurrentState();
 }
 
-void Bootstrap::SaveGame() { SaveEvent.Raise(); }
+void Bootstrap::SaveGame() {
+    SaveEvent.Raise();
+}
 
 void Bootstrap::GameRestart(int sceneIndex) {
     // OnGameEnd hooks may still change the progress before it is written.

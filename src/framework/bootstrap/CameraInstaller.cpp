@@ -25,7 +25,8 @@ void CameraInstaller::Process() {
 }
 
 void CameraInstaller::Capture(Platform::Camera& camera) {
-    fovDictionary.emplace_back(&camera, camera.orthographic ? camera.orthographicSize : camera.fieldOfView);
+    fovDictionary.emplace_back(&camera,
+                               camera.orthographic ? camera.orthographicSize : camera.fieldOfView);
 }
 
 float CameraInstaller::DesignAspect() const {
@@ -52,14 +53,16 @@ void CameraInstaller::Resize() {
     const int width = Platform::Screen::Width(), height = Platform::Screen::Height();
     const float s = static_cast<float>(width) / static_cast<float>(height);
     const float d = DesignAspect();
-    Platform::Log::Info("framework", "Current screen size is {}x{}. Aspect ratio is {}", width, height, s);
+    Platform::Log::Info("framework", "Current screen size is {}x{}. Aspect ratio is {}", width,
+                        height, s);
     // A zero height or design height would write NaN or infinity into every
     // camera and leave the picture blank; keep the authored values instead.
     if (!std::isfinite(s) || !std::isfinite(d) || s <= 0.0f || d <= 0.0f) {
-        Platform::Log::Error("framework",
-                             "[{}] CameraInstaller: cannot fit the cameras: screen {}x{}, targetResolution "
-                             "{}x{}; both need a positive width and height",
-                             GetSceneObject().Path(), width, height, targetResolution.x, targetResolution.y);
+        Platform::Log::Error(
+            "framework",
+            "[{}] CameraInstaller: cannot fit the cameras: screen {}x{}, targetResolution "
+            "{}x{}; both need a positive width and height",
+            GetSceneObject().Path(), width, height, targetResolution.x, targetResolution.y);
         return;
     }
     for (auto& [ref, base] : fovDictionary) {

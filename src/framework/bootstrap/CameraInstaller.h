@@ -8,10 +8,9 @@
 // screen aspect s (width / height): v = 2 atan(tan(b / 2) d / s). A screen
 // narrower than the design (s < d) widens the vertical angle. An
 // orthographic camera keeps the same horizontal extent: size = base d / s.
+#include <glm/glm.hpp>
 #include <utility>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "framework/bootstrap/IInstaller.h"
 #include "platform/core/Ref.h"

@@ -52,7 +52,8 @@ public:
 
     void ChangeState(TKey key) {
         if (currentState) OnStateExit.Raise(currentStateKey);
-        Extensions::LogExtensions::Log("State changed to <color=orange>" + NameOf(key) + "</color>");
+        Extensions::LogExtensions::Log("State changed to <color=orange>" + NameOf(key) +
+                                       "</color>");
         auto it = states.find(key);
         if (it == states.end()) throw std::out_of_range(MissingKey(key));
         currentState = it->second.get();

@@ -22,7 +22,8 @@ void RunOnce(std::vector<GameSystemRef>& list, std::uint32_t hookBit, Hook hook)
     for (const GameSystemRef& system : running) {
         IGameSystem* s = system.Get();
         if (!s) continue;
-        if (auto* gameSystem = dynamic_cast<GameSystem*>(s); gameSystem && !gameSystem->TakeOnceHook(hookBit))
+        if (auto* gameSystem = dynamic_cast<GameSystem*>(s);
+            gameSystem && !gameSystem->TakeOnceHook(hookBit))
             continue;
         hook(*s);
     }
@@ -56,7 +57,8 @@ void GameState::FillFrameLists() {
     data.TickingSystems = WithHook(systems, HookOnCustomTick);
 }
 
-void GameState::JoinStates(const std::vector<GameState*>& beginning, const std::vector<GameState*>& end) {
+void GameState::JoinStates(const std::vector<GameState*>& beginning,
+                           const std::vector<GameState*>& end) {
     std::vector<GameState*> joined = beginning;
     joined.insert(joined.end(), statesIncludingSubstates.begin(), statesIncludingSubstates.end());
     joined.insert(joined.end(), end.begin(), end.end());
@@ -65,7 +67,8 @@ void GameState::JoinStates(const std::vector<GameState*>& beginning, const std::
 
 void GameState::GameStart() {
     for (GameState* state : statesIncludingSubstates)
-        RunOnce(state->data.GameStartingSystems, HookOnGameStart, [](IGameSystem& s) { s.OnGameStart(); });
+        RunOnce(state->data.GameStartingSystems, HookOnGameStart,
+                [](IGameSystem& s) { s.OnGameStart(); });
 }
 
 void GameState::Init() {
@@ -75,7 +78,8 @@ void GameState::Init() {
 
 void GameState::GameEnd() {
     for (GameState* state : statesIncludingSubstates)
-        RunOnce(state->data.GameEndingSystems, HookOnGameEnd, [](IGameSystem& s) { s.OnGameEnd(); });
+        RunOnce(state->data.GameEndingSystems, HookOnGameEnd,
+                [](IGameSystem& s) { s.OnGameEnd(); });
 }
 
 void GameState::EnterState(GameStateID stateId) {

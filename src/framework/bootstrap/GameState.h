@@ -47,7 +47,9 @@ public:
 
     GameStateID ID() const { return id; }
     const std::vector<GameSystemRef>& Systems() const { return systems; }
-    const std::vector<GameState*>& StatesIncludingSubstates() const { return statesIncludingSubstates; }
+    const std::vector<GameState*>& StatesIncludingSubstates() const {
+        return statesIncludingSubstates;
+    }
     const Data& GetData() const { return data; }
 
     // StatesIncludingSubstates becomes: `beginning`, its current contents,

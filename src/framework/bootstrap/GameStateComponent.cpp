@@ -9,7 +9,8 @@ std::shared_ptr<GameState> GameStateComponent::CreateState() {
     std::vector<GameSystemRef> systems;
     GetSystemsRecursively(systems, GetSceneObject());
     systemNames.clear();
-    for (const GameSystemRef& system : systems) systemNames.push_back(Platform::TypeNameOf(typeid(*system.Get())));
+    for (const GameSystemRef& system : systems)
+        systemNames.push_back(Platform::TypeNameOf(typeid(*system.Get())));
     state = std::make_shared<GameState>(id, std::move(systems), GetScene());
     return state;
 }
@@ -19,7 +20,8 @@ std::shared_ptr<GameState> GameStateComponent::GetState() {
     return state;
 }
 
-void GameStateComponent::GetSystemsRecursively(std::vector<GameSystemRef>& list, Platform::SceneObject& node) {
+void GameStateComponent::GetSystemsRecursively(std::vector<GameSystemRef>& list,
+                                               Platform::SceneObject& node) {
     if (!node.ActiveSelf()) return;
     for (const auto& component : node.Components()) {
         if (auto* system = dynamic_cast<IGameSystem*>(component.get())) {
@@ -32,7 +34,8 @@ void GameStateComponent::GetSystemsRecursively(std::vector<GameSystemRef>& list,
     for (const auto& child : node.Children()) GetSystemsRecursively(list, *child);
 }
 
-void GameStateComponent::Set(GameStateID stateId, std::vector<GameStateID> beginning, std::vector<GameStateID> end) {
+void GameStateComponent::Set(GameStateID stateId, std::vector<GameStateID> beginning,
+                             std::vector<GameStateID> end) {
     id = stateId;
     useAdditionalStates = !beginning.empty() || !end.empty();
     additionalStatesInTheBegining = std::move(beginning);

@@ -26,8 +26,12 @@ class GameStateComponent : public Platform::Component {
 public:
     GameStateID ID() const { return id; }
     bool UseAdditionalStates() const { return useAdditionalStates; }
-    const std::vector<GameStateID>& AdditionalStatesInTheBegining() const { return additionalStatesInTheBegining; }
-    const std::vector<GameStateID>& AdditionalStatesInTheEnd() const { return additionalStatesInTheEnd; }
+    const std::vector<GameStateID>& AdditionalStatesInTheBegining() const {
+        return additionalStatesInTheBegining;
+    }
+    const std::vector<GameStateID>& AdditionalStatesInTheEnd() const {
+        return additionalStatesInTheEnd;
+    }
     // The class names of the systems found, for inspection.
     const std::vector<std::string>& SystemNames() const { return systemNames; }
 
@@ -38,10 +42,12 @@ public:
     // The discovery walk: `node` before its children, children in order, a
     // switched-off node skipped with its subtree; the first game system of
     // each visited node is appended.
-    static void GetSystemsRecursively(std::vector<GameSystemRef>& list, Platform::SceneObject& node);
+    static void GetSystemsRecursively(std::vector<GameSystemRef>& list,
+                                      Platform::SceneObject& node);
 
     // For scenes built in code.
-    void Set(GameStateID stateId, std::vector<GameStateID> beginning = {}, std::vector<GameStateID> end = {});
+    void Set(GameStateID stateId, std::vector<GameStateID> beginning = {},
+             std::vector<GameStateID> end = {});
 
     void VisitFields(Platform::FieldVisitor& v) override;
 

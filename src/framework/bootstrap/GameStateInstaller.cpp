@@ -12,7 +12,8 @@ namespace Vantor {
 void GameStateInstaller::Process() {
     Bootstrap* bootstrap = Bootstrap::Instance();
     if (!bootstrap) throw StartupError("the GameStateInstaller found no Bootstrap");
-    std::vector<GameStateID> launch = useArray ? gameStatesOrder : std::vector<GameStateID>{firstGameState};
+    std::vector<GameStateID> launch =
+        useArray ? gameStatesOrder : std::vector<GameStateID>{firstGameState};
 
     std::vector<GameStateComponent*> components = GetScene().FindAll<GameStateComponent>();
     std::map<GameStateID, std::shared_ptr<GameState>> built;
@@ -32,8 +33,9 @@ void GameStateInstaller::Process() {
     bootstrap->SetStates(fsm, std::move(launch));
 }
 
-void GameStateInstaller::InitializeFSM(Bootstrap& bootstrap, const std::vector<GameStateComponent*>& components,
-                                       const std::map<GameStateID, std::shared_ptr<GameState>>& built) {
+void GameStateInstaller::InitializeFSM(
+    Bootstrap& bootstrap, const std::vector<GameStateComponent*>& components,
+    const std::map<GameStateID, std::shared_ptr<GameState>>& built) {
     fsm = std::make_shared<GameStateProcessor>();
     for (GameStateComponent* component : components) {
         const std::shared_ptr<GameState>& state = built.at(component->ID());
@@ -50,17 +52,20 @@ void GameStateInstaller::HandleSharedStates(const std::vector<GameStateComponent
     auto lookUp = [this](GameStateID id, const GameStateComponent& joiner) {
         GameState* state = fsm->TryGetState(id);
         if (!state)
-            throw StartupError(fmt::format(
-                "state <color=orange>{}</color> on {} joins state <color=orange>{}</color>, which no "
-                "GameStateComponent declares",
-                EnumName(joiner.ID()), joiner.GetSceneObject().Path(), EnumName(id)));
+            throw StartupError(
+                fmt::format("state <color=orange>{}</color> on {} joins state "
+                            "<color=orange>{}</color>, which no "
+                            "GameStateComponent declares",
+                            EnumName(joiner.ID()), joiner.GetSceneObject().Path(), EnumName(id)));
         return state;
     };
     for (GameStateComponent* component : components) {
         if (!component->UseAdditionalStates()) continue;
         std::vector<GameState*> beginning, end;
-        for (GameStateID id : component->AdditionalStatesInTheBegining()) beginning.push_back(lookUp(id, *component));
-        for (GameStateID id : component->AdditionalStatesInTheEnd()) end.push_back(lookUp(id, *component));
+        for (GameStateID id : component->AdditionalStatesInTheBegining())
+            beginning.push_back(lookUp(id, *component));
+        for (GameStateID id : component->AdditionalStatesInTheEnd())
+            end.push_back(lookUp(id, *component));
         fsm->GetState(component->ID()).JoinStates(beginning, end);
     }
 }

@@ -21,7 +21,8 @@ public:
     void VisitFields(Platform::FieldVisitor& v) override;
 
 private:
-    void InitializeFSM(Bootstrap& bootstrap, const std::vector<class GameStateComponent*>& components,
+    void InitializeFSM(Bootstrap& bootstrap,
+                       const std::vector<class GameStateComponent*>& components,
                        const std::map<GameStateID, std::shared_ptr<GameState>>& built);
     void HandleSharedStates(const std::vector<class GameStateComponent*>& components);
 

@@ -22,7 +22,9 @@ void GameSystem::VisitFields(Platform::FieldVisitor& v) {
     v.Field("game", game);
 }
 
-void GameSystemHooks::Add(std::type_index type, std::uint32_t mask) { Masks()[type] = mask; }
+void GameSystemHooks::Add(std::type_index type, std::uint32_t mask) {
+    Masks()[type] = mask;
+}
 
 std::uint32_t GameSystemHooks::Of(const IGameSystem& system) {
     std::type_index type = typeid(system);
@@ -31,10 +33,11 @@ std::uint32_t GameSystemHooks::Of(const IGameSystem& system) {
     static std::set<std::type_index> reported;
     if (reported.insert(type).second) {
         std::string name = Platform::TypeNameOf(typeid(system));
-        Platform::Log::Error("framework",
-                             "game system class <color=orange>{}</color> is not registered; add "
-                             "VANTOR_REGISTER_SYSTEM({}) to its .cpp so that only its own hooks are called",
-                             name, name);
+        Platform::Log::Error(
+            "framework",
+            "game system class <color=orange>{}</color> is not registered; add "
+            "VANTOR_REGISTER_SYSTEM({}) to its .cpp so that only its own hooks are called",
+            name, name);
     }
     return AllGameSystemHooks;
 }

@@ -90,15 +90,24 @@ constexpr std::uint32_t GameSystemHookMaskOf() {
         return AllGameSystemHooks;
     } else {
         std::uint32_t mask = 0;
-        if (!std::is_same_v<decltype(&T::OnGameStart), decltype(&GameSystem::OnGameStart)>) mask |= HookOnGameStart;
-        if (!std::is_same_v<decltype(&T::OnStateEnter), decltype(&GameSystem::OnStateEnter)>) mask |= HookOnStateEnter;
-        if (!std::is_same_v<decltype(&T::OnInit), decltype(&GameSystem::OnInit)>) mask |= HookOnInit;
-        if (!std::is_same_v<decltype(&T::OnUpdate), decltype(&GameSystem::OnUpdate)>) mask |= HookOnUpdate;
-        if (!std::is_same_v<decltype(&T::OnLateUpdate), decltype(&GameSystem::OnLateUpdate)>) mask |= HookOnLateUpdate;
-        if (!std::is_same_v<decltype(&T::OnFixedUpdate), decltype(&GameSystem::OnFixedUpdate)>) mask |= HookOnFixedUpdate;
-        if (!std::is_same_v<decltype(&T::OnCustomTick), decltype(&GameSystem::OnCustomTick)>) mask |= HookOnCustomTick;
-        if (!std::is_same_v<decltype(&T::OnStateExit), decltype(&GameSystem::OnStateExit)>) mask |= HookOnStateExit;
-        if (!std::is_same_v<decltype(&T::OnGameEnd), decltype(&GameSystem::OnGameEnd)>) mask |= HookOnGameEnd;
+        if (!std::is_same_v<decltype(&T::OnGameStart), decltype(&GameSystem::OnGameStart)>)
+            mask |= HookOnGameStart;
+        if (!std::is_same_v<decltype(&T::OnStateEnter), decltype(&GameSystem::OnStateEnter)>)
+            mask |= HookOnStateEnter;
+        if (!std::is_same_v<decltype(&T::OnInit), decltype(&GameSystem::OnInit)>)
+            mask |= HookOnInit;
+        if (!std::is_same_v<decltype(&T::OnUpdate), decltype(&GameSystem::OnUpdate)>)
+            mask |= HookOnUpdate;
+        if (!std::is_same_v<decltype(&T::OnLateUpdate), decltype(&GameSystem::OnLateUpdate)>)
+            mask |= HookOnLateUpdate;
+        if (!std::is_same_v<decltype(&T::OnFixedUpdate), decltype(&GameSystem::OnFixedUpdate)>)
+            mask |= HookOnFixedUpdate;
+        if (!std::is_same_v<decltype(&T::OnCustomTick), decltype(&GameSystem::OnCustomTick)>)
+            mask |= HookOnCustomTick;
+        if (!std::is_same_v<decltype(&T::OnStateExit), decltype(&GameSystem::OnStateExit)>)
+            mask |= HookOnStateExit;
+        if (!std::is_same_v<decltype(&T::OnGameEnd), decltype(&GameSystem::OnGameEnd)>)
+            mask |= HookOnGameEnd;
         return mask;
     }
 }
@@ -126,8 +135,8 @@ public:
 
 // Registers a game system class for scene files and records which hooks it
 // implements. Use in the class's .cpp, inside its namespace.
-#define VANTOR_REGISTER_SYSTEM(T)                                                    \
-    PLATFORM_REGISTER_COMPONENT(T)                                                   \
-    namespace {                                                                      \
+#define VANTOR_REGISTER_SYSTEM(T)                                                           \
+    PLATFORM_REGISTER_COMPONENT(T)                                                          \
+    namespace {                                                                             \
     [[maybe_unused]] const bool systemHooks_##T = ::Vantor::GameSystemHooks::Register<T>(); \
     }

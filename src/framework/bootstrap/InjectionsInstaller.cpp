@@ -12,7 +12,8 @@ namespace {
 // object stays. Values, records and lists are not injectable.
 class InjectionVisitor final : public Platform::FieldVisitor {
 public:
-    explicit InjectionVisitor(const std::vector<Platform::Object*>& injections) : injections(injections) {}
+    explicit InjectionVisitor(const std::vector<Platform::Object*>& injections)
+        : injections(injections) {}
 
     void Visit(std::string_view, bool&) override {}
     void Visit(std::string_view, std::int32_t&) override {}
@@ -38,7 +39,8 @@ private:
 void InjectionsInstaller::Process() {
     Bootstrap* bootstrap = Bootstrap::Instance();
     if (!bootstrap) throw StartupError("the InjectionsInstaller found no Bootstrap");
-    bootstrap->GamePreStartEvent.Subscribe(this, static_cast<void (InjectionsInstaller::*)()>(&InjectionsInstaller::Inject));
+    bootstrap->GamePreStartEvent.Subscribe(
+        this, static_cast<void (InjectionsInstaller::*)()>(&InjectionsInstaller::Inject));
 }
 
 void InjectionsInstaller::Inject() {
@@ -52,18 +54,22 @@ void InjectionsInstaller::Inject() {
     Inject(bootstrap->Systems(), injections);
 }
 
-void InjectionsInstaller::Inject(const std::vector<GameSystem*>& systems, const std::vector<Platform::Object*>& injections) {
+void InjectionsInstaller::Inject(const std::vector<GameSystem*>& systems,
+                                 const std::vector<Platform::Object*>& injections) {
     if (systems.empty() || injections.empty()) return;
     Process(systems, injections);
 }
 
-void InjectionsInstaller::Process(const std::vector<GameSystem*>& systems, const std::vector<Platform::Object*>& injections) {
+void InjectionsInstaller::Process(const std::vector<GameSystem*>& systems,
+                                  const std::vector<Platform::Object*>& injections) {
     InjectionVisitor visitor(injections);
     for (GameSystem* system : systems)
         if (system) system->VisitFields(visitor);
 }
 
-void InjectionsInstaller::VisitFields(Platform::FieldVisitor& v) { v.Field("additionalInjections", additionalInjections); }
+void InjectionsInstaller::VisitFields(Platform::FieldVisitor& v) {
+    v.Field("additionalInjections", additionalInjections);
+}
 
 PLATFORM_REGISTER_COMPONENT(InjectionsInstaller)
 

@@ -35,7 +35,8 @@ public:
     void VisitFields(Platform::FieldVisitor& v) override;
 
 private:
-    static void Process(const std::vector<GameSystem*>& systems, const std::vector<Platform::Object*>& injections);
+    static void Process(const std::vector<GameSystem*>& systems,
+                        const std::vector<Platform::Object*>& injections);
 
     std::vector<Platform::Asset*> additionalInjections;
 };

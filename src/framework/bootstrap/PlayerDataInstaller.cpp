@@ -13,7 +13,8 @@ void PlayerDataInstaller::Process() {
     if (!bootstrap) throw StartupError("the PlayerDataInstaller found no Bootstrap");
     data = HandlePlayerData();
     bootstrap->ItemsToInject.emplace_back(data.get());
-    bootstrap->SaveEvent.Subscribe(this, static_cast<void (PlayerDataInstaller::*)()>(&PlayerDataInstaller::Save));
+    bootstrap->SaveEvent.Subscribe(
+        this, static_cast<void (PlayerDataInstaller::*)()>(&PlayerDataInstaller::Save));
 }
 
 std::unique_ptr<Arena::PlayerData> PlayerDataInstaller::Load() {
@@ -26,7 +27,9 @@ void PlayerDataInstaller::Save() {
     if (data) Save(*data);
 }
 
-void PlayerDataInstaller::Save(const Arena::PlayerData& value) { SaveExtension::Save(value, SaveKey); }
+void PlayerDataInstaller::Save(const Arena::PlayerData& value) {
+    SaveExtension::Save(value, SaveKey);
+}
 
 PLATFORM_REGISTER_COMPONENT(PlayerDataInstaller)
 

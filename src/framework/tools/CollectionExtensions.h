@@ -30,7 +30,8 @@ public:
     static T& GetRandom(std::vector<T>& list, int& rng, int min, int max) {
         if (max == 0) max = static_cast<int>(list.size());
         assert(min >= 0 && min < max && static_cast<std::size_t>(max) <= list.size() &&
-               "GetRandom needs a non-empty index range inside the list; pass max 0 for the whole list");
+               "GetRandom needs a non-empty index range inside the list; pass max 0 for the whole "
+               "list");
         rng = Platform::Random::Range(min, max);
         return list[static_cast<std::size_t>(rng)];
     }

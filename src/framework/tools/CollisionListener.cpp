@@ -21,9 +21,13 @@ void CollisionListener::OnCollisionExit(const Platform::Collision& collision) {
     RaiseIfHeard(CollisionExitEvent, collision.GetTransform());
 }
 
-void CollisionListener::OnTriggerEnter(Platform::Collider& other) { RaiseIfHeard(TriggerEnterEvent, other.GetTransform()); }
+void CollisionListener::OnTriggerEnter(Platform::Collider& other) {
+    RaiseIfHeard(TriggerEnterEvent, other.GetTransform());
+}
 
-void CollisionListener::OnTriggerExit(Platform::Collider& other) { RaiseIfHeard(TriggetExitEvent, other.GetTransform()); }
+void CollisionListener::OnTriggerExit(Platform::Collider& other) {
+    RaiseIfHeard(TriggetExitEvent, other.GetTransform());
+}
 
 PLATFORM_REGISTER_COMPONENT(CollisionListener)
 

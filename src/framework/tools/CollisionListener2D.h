@@ -16,13 +16,22 @@ public:
     Platform::Event<Platform::Transform&> TriggerEnterEvent2D;
     Platform::Event<Platform::Transform&> TriggetExitEvent2D;
 
-    void ReportCollisionEnter2D(Platform::Transform& other) { RaiseIfHeard(CollisionEnterEvent2D, other); }
-    void ReportCollisionExit2D(Platform::Transform& other) { RaiseIfHeard(CollisionExitEvent2D, other); }
-    void ReportTriggerEnter2D(Platform::Transform& other) { RaiseIfHeard(TriggerEnterEvent2D, other); }
-    void ReportTriggerExit2D(Platform::Transform& other) { RaiseIfHeard(TriggetExitEvent2D, other); }
+    void ReportCollisionEnter2D(Platform::Transform& other) {
+        RaiseIfHeard(CollisionEnterEvent2D, other);
+    }
+    void ReportCollisionExit2D(Platform::Transform& other) {
+        RaiseIfHeard(CollisionExitEvent2D, other);
+    }
+    void ReportTriggerEnter2D(Platform::Transform& other) {
+        RaiseIfHeard(TriggerEnterEvent2D, other);
+    }
+    void ReportTriggerExit2D(Platform::Transform& other) {
+        RaiseIfHeard(TriggetExitEvent2D, other);
+    }
 
 private:
-    static void RaiseIfHeard(Platform::Event<Platform::Transform&>& event, Platform::Transform& other) {
+    static void RaiseIfHeard(Platform::Event<Platform::Transform&>& event,
+                             Platform::Transform& other) {
         if (event.Count() > 0) event.Raise(other);
     }
 };

@@ -1,10 +1,9 @@
 #pragma once
 // FramerokExtensions: small helpers for components and enumerations.
+#include <glm/glm.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/scene/Scene.h"
 #include "platform/services/Random.h"
@@ -16,7 +15,9 @@ public:
     FramerokExtensions() = delete;
 
     // A uniformly random float in [minmax.x, minmax.y], both ends included.
-    static float FromMinMax(glm::vec2 minmax) { return Platform::Random::Range(minmax.x, minmax.y); }
+    static float FromMinMax(glm::vec2 minmax) {
+        return Platform::Random::Range(minmax.x, minmax.y);
+    }
 
     // `field` when it is set, otherwise the first component of class T in
     // `scene` (nullptr when there is none).
@@ -29,7 +30,7 @@ public:
     // function beside the enumeration (GameStateID has one), otherwise its
     // number.
     template <class T>
-        requires std::is_enum_v<T>
+    requires std::is_enum_v<T>
     static std::string GetName(T value) {
         if constexpr (requires { EnumName(value); }) {
             return std::string(EnumName(value));
@@ -38,7 +39,7 @@ public:
         }
     }
     template <class T>
-        requires std::is_enum_v<T>
+    requires std::is_enum_v<T>
     static std::vector<std::string> GetNames(const std::vector<T>& values) {
         std::vector<std::string> names;
         names.reserve(values.size());

@@ -15,21 +15,26 @@ public:
     static constexpr float MinDirectionLength = 0.00001f;
 
     // (value - min) / (max - min): a fraction, not clamped, not in percent.
-    static float GetPercentOfValueInRange(float value, float min, float max) { return (value - min) / (max - min); }
+    static float GetPercentOfValueInRange(float value, float min, float max) {
+        return (value - min) / (max - min);
+    }
 
     static glm::vec3 GetDirection(const Platform::Transform& from, const Platform::Transform& to) {
         return to.Position() - from.Position();
     }
-    static glm::vec3 GetDirectionNormalized(const Platform::Transform& from, const Platform::Transform& to) {
+    static glm::vec3 GetDirectionNormalized(const Platform::Transform& from,
+                                            const Platform::Transform& to) {
         return NormalizedOrZero(GetDirection(from, to));
     }
     // GetDirection with y set to 0 (not normalised).
-    static glm::vec3 GetDirectionIgnoreY(const Platform::Transform& from, const Platform::Transform& to) {
+    static glm::vec3 GetDirectionIgnoreY(const Platform::Transform& from,
+                                         const Platform::Transform& to) {
         glm::vec3 d = GetDirection(from, to);
         d.y = 0.0f;
         return d;
     }
-    static glm::vec3 GetDirectionNormalizedIgnoreY(const Platform::Transform& from, const Platform::Transform& to) {
+    static glm::vec3 GetDirectionNormalizedIgnoreY(const Platform::Transform& from,
+                                                   const Platform::Transform& to) {
         return NormalizedOrZero(GetDirectionIgnoreY(from, to));
     }
 

@@ -10,7 +10,8 @@ void SaveExtension::StoreBytes(const std::vector<std::uint8_t>& bytes, std::stri
     Platform::Preferences::SetString(key, Platform::Base64::Encode(bytes));
 }
 
-SaveExtension::LoadResult SaveExtension::ReadBytes(std::string_view key, std::vector<std::uint8_t>& bytes,
+SaveExtension::LoadResult SaveExtension::ReadBytes(std::string_view key,
+                                                   std::vector<std::uint8_t>& bytes,
                                                    std::string& fault) {
     if (!Platform::Preferences::HasKey(key)) return LoadResult::Missing;
     try {
@@ -29,7 +30,8 @@ std::string SaveExtension::AsideKeyFor(std::string_view key) {
         std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
         // The same text kept aside earlier (the game was started again before
         // any save) is not copied a second time.
-        if (!Platform::Preferences::HasKey(candidate) || Platform::Preferences::GetString(candidate) == text)
+        if (!Platform::Preferences::HasKey(candidate) ||
+            Platform::Preferences::GetString(candidate) == text)
             return candidate;
     }
 }
@@ -37,10 +39,11 @@ std::string SaveExtension::AsideKeyFor(std::string_view key) {
 std::string SaveExtension::KeepAside(std::string_view key, std::string_view fault) {
     std::string aside = AsideKeyFor(key);
     Platform::Preferences::SetString(aside, Platform::Preferences::GetString(key));
-    Platform::Log::Error("framework",
-                         "the stored record \"{}\" cannot be read ({}); it is kept under \"{}\" and the "
-                         "game starts from defaults",
-                         key, fault, aside);
+    Platform::Log::Error(
+        "framework",
+        "the stored record \"{}\" cannot be read ({}); it is kept under \"{}\" and the "
+        "game starts from defaults",
+        key, fault, aside);
     return aside;
 }
 

@@ -63,7 +63,8 @@ public:
             Platform::BinaryRecord record = Platform::ReadBinaryRecord(bytes);
             if (record.className != std::string_view(T::RecordName))
                 throw Platform::RecordError("it holds a record of class \"" + record.className +
-                                                "\", expected \"" + std::string(T::RecordName) + "\"",
+                                                "\", expected \"" + std::string(T::RecordName) +
+                                                "\"",
                                             Platform::RecordClassNameOffset);
             // A trial read first, so a type fault half-way leaves `target` whole.
             T trial{};
@@ -88,7 +89,8 @@ public:
 private:
     static void StoreBytes(const std::vector<std::uint8_t>& bytes, std::string_view key);
     // Missing, Loaded (bytes filled) or Damaged (not Base64; `fault` says why).
-    static LoadResult ReadBytes(std::string_view key, std::vector<std::uint8_t>& bytes, std::string& fault);
+    static LoadResult ReadBytes(std::string_view key, std::vector<std::uint8_t>& bytes,
+                                std::string& fault);
 };
 
 }  // namespace Vantor::Extensions

@@ -44,9 +44,11 @@ public:
 
 protected:
     static void ReportDuplicate(const Platform::SceneObject& duplicate) {
-        Platform::Log::Error("framework", "Found duplicate Singleton in scene hierarchy. Type of: <color=orange>" +
-                                              Platform::TypeNameOf(typeid(T)) + "</color> and GO name: <color=orange>" +
-                                              duplicate.Name() + "</color>!");
+        Platform::Log::Error(
+            "framework", "Found duplicate Singleton in scene hierarchy. Type of: <color=orange>" +
+                             Platform::TypeNameOf(typeid(T)) +
+                             "</color> and GO name: <color=orange>" + duplicate.Name() +
+                             "</color>!");
     }
     static void SetInstance(T* value) { instance = Platform::Ref<T>(value); }
     void ForgetIfCurrent() {

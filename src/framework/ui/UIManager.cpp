@@ -17,13 +17,15 @@ void UIManager::OnStart() {
     for (UIScreen* screen : found) {
         uiScreens.emplace_back(screen);
         if (typeid(*screen) == typeid(UIScreen)) continue;
-        auto [it, added] = uiScreensByType.emplace(typeid(*screen), Platform::Ref<UIScreen>(screen));
+        auto [it, added] =
+            uiScreensByType.emplace(typeid(*screen), Platform::Ref<UIScreen>(screen));
         if (!added) {
-            Platform::Log::Error("ui",
-                                 "[{}] two screens of class <color=orange>{}</color> (on {} and {}); a scene "
-                                 "has one screen per class, so the UI cannot start",
-                                 GetScene().Name(), Platform::TypeNameOf(*screen),
-                                 it->second->GetSceneObject().Path(), screen->GetSceneObject().Path());
+            Platform::Log::Error(
+                "ui",
+                "[{}] two screens of class <color=orange>{}</color> (on {} and {}); a scene "
+                "has one screen per class, so the UI cannot start",
+                GetScene().Name(), Platform::TypeNameOf(*screen),
+                it->second->GetSceneObject().Path(), screen->GetSceneObject().Path());
             uiScreensByType.clear();
             uiScreens.clear();
             return;
@@ -32,8 +34,9 @@ void UIManager::OnStart() {
     }
     Bootstrap* bootstrap = Bootstrap::Instance();
     if (!bootstrap) {
-        Platform::Log::Error("ui", "[{}] the UIManager found no Bootstrap; screens will not open by state",
-                             GetScene().Name());
+        Platform::Log::Error(
+            "ui", "[{}] the UIManager found no Bootstrap; screens will not open by state",
+            GetScene().Name());
     }
     for (UIScreen* screen : typed) {
         if (bootstrap) bootstrap->ItemsToInject.emplace_back(screen);

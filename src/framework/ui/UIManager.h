@@ -30,9 +30,13 @@ public:
     static void OpenScreen(std::type_index type);
     static void CloseScreen(std::type_index type);
     template <class T>
-    static void OpenScreen() { OpenScreen(typeid(T)); }
+    static void OpenScreen() {
+        OpenScreen(typeid(T));
+    }
     template <class T>
-    static void CloseScreen() { CloseScreen(typeid(T)); }
+    static void CloseScreen() {
+        CloseScreen(typeid(T));
+    }
 
     // The registered screen of class T; throws std::out_of_range when none is.
     template <class T>

@@ -10,10 +10,11 @@ void UIScreen::OnCreate() {
     if (getScreenFromChild) {
         const auto& children = GetSceneObject().Children();
         if (children.empty()) {
-            Platform::Log::Error("ui",
-                                 "[{}] {}: getScreenFromChild is set but the object has no child to show; "
-                                 "give the screen its content as first child",
-                                 GetSceneObject().Path(), Platform::TypeNameOf(*this));
+            Platform::Log::Error(
+                "ui",
+                "[{}] {}: getScreenFromChild is set but the object has no child to show; "
+                "give the screen its content as first child",
+                GetSceneObject().Path(), Platform::TypeNameOf(*this));
             screen.Reset();
         } else {
             screen = Platform::Ref<Platform::SceneObject>(children.front().get());
@@ -38,7 +39,9 @@ void UIScreen::TryOpenWithState(GameStateID id) {
     if (shouldOpenWithState && statesMap.count(id)) Open();
 }
 
-bool UIScreen::IsOpen() const { return screen && screen->ActiveSelf(); }
+bool UIScreen::IsOpen() const {
+    return screen && screen->ActiveSelf();
+}
 
 void UIScreen::VisitFields(Platform::FieldVisitor& v) {
     v.Field("shouldOpenWithState", shouldOpenWithState);

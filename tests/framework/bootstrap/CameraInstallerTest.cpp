@@ -30,7 +30,8 @@ TEST_P(FieldOfViewFit, ShowsTheDesignedHorizontalView) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Aspects, FieldOfViewFit,
-                         ::testing::Values(FitCase{60.0f, 0.5625f, 0.5625f}, FitCase{60.0f, 0.5625f, 0.45f},
+                         ::testing::Values(FitCase{60.0f, 0.5625f, 0.5625f},
+                                           FitCase{60.0f, 0.5625f, 0.45f},
                                            FitCase{40.0f, 1.0f, 0.5f}, FitCase{75.0f, 0.5f, 2.0f}));
 
 TEST(FieldOfViewFitEdges, SameAspectKeepsAndNarrowerScreenWidens) {

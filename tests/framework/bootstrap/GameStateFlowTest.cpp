@@ -33,7 +33,8 @@ class InheritsInit : public InitBase {};
 
 // Every class's hooks are decided at compile time from the member types.
 static_assert(Vantor::GameSystemHookMaskOf<UpdateOnlySystem>() == Vantor::HookOnUpdate);
-static_assert(Vantor::GameSystemHookMaskOf<InitAndExitSystem>() == (Vantor::HookOnInit | Vantor::HookOnStateExit));
+static_assert(Vantor::GameSystemHookMaskOf<InitAndExitSystem>() ==
+              (Vantor::HookOnInit | Vantor::HookOnStateExit));
 static_assert(Vantor::GameSystemHookMaskOf<InheritsInit>() == Vantor::HookOnInit);
 static_assert(Vantor::GameSystemHookMaskOf<Recorder<1>>() == Vantor::AllGameSystemHooks);
 
@@ -58,13 +59,15 @@ TEST_F(GameStateFlow, SystemIsListedExactlyForTheHooksItsClassImplements) {
     const auto& data = bootstrap->CurrentState()->GetData();
     auto names = [](const std::vector<Vantor::GameSystemRef>& list) {
         std::vector<std::string> out;
-        for (const auto& s : list) out.push_back(dynamic_cast<Platform::Component*>(s.Get())->GetSceneObject().Name());
+        for (const auto& s : list)
+            out.push_back(dynamic_cast<Platform::Component*>(s.Get())->GetSceneObject().Name());
         return out;
     };
     EXPECT_THAT(names(data.UpdatingSystems), ElementsAre("UpdateOnly", "All"));
     EXPECT_THAT(names(data.StateExitingSystems), ElementsAre("InitAndExit", "All"));
-    for (const auto* list : {&data.StateEnteringSystems, &data.LateUpdatingSystems,
-                             &data.FixedUpdatingSystems, &data.TickingSystems, &data.GameEndingSystems})
+    for (const auto* list :
+         {&data.StateEnteringSystems, &data.LateUpdatingSystems, &data.FixedUpdatingSystems,
+          &data.TickingSystems, &data.GameEndingSystems})
         EXPECT_THAT(names(*list), ElementsAre("All"));
     // The once-only lists are spent once they ran.
     EXPECT_THAT(names(data.InitingSystems), IsEmpty());
@@ -80,8 +83,8 @@ TEST_F(GameStateFlow, StartUpRunsEveryOnGameStartBeforeTheFirstOnInitThenEntersT
     RecordStateEvents(*bootstrap);
     Start();
 
-    EXPECT_THAT(NonFrameEntries(), ElementsAre("S1.OnGameStart", "S2.OnGameStart", "S1.OnInit", "S1.OnStateEnter",
-                                               "StateEnterEvent(Menu)"));
+    EXPECT_THAT(NonFrameEntries(), ElementsAre("S1.OnGameStart", "S2.OnGameStart", "S1.OnInit",
+                                               "S1.OnStateEnter", "StateEnterEvent(Menu)"));
     EXPECT_EQ(bootstrap->GetCurrentGamestateID(), GameStateID::Menu);
     EXPECT_FALSE(bootstrap->GetLastGamestateID().has_value());
 }
@@ -142,7 +145,8 @@ TEST_F(GameStateFlow, JoinedStateRunsBeforeTheJoiningStateButGetsNoEntryOnItsBeh
     Journal().clear();
 
     bootstrap->ChangeGameState(GameStateID::Game);
-    EXPECT_THAT(NonFrameEntries(), ElementsAre("S3.OnStateExit", "S1.OnInit", "S2.OnInit", "S2.OnStateEnter"));
+    EXPECT_THAT(NonFrameEntries(),
+                ElementsAre("S3.OnStateExit", "S1.OnInit", "S2.OnInit", "S2.OnStateEnter"));
     Journal().clear();
     Frame();
     EXPECT_THAT(EntriesWith("OnUpdate"), ElementsAre("S1.OnUpdate", "S2.OnUpdate"));
@@ -160,8 +164,8 @@ TEST_F(GameStateFlow, ReenteringTheCurrentStateExitsAndEntersWithoutAnotherInit)
     Journal().clear();
 
     bootstrap->ChangeGameState(GameStateID::Game);
-    EXPECT_THAT(NonFrameEntries(), ElementsAre("StateExitEvent(Game)", "S1.OnStateExit", "S1.OnStateEnter",
-                                               "StateEnterEvent(Game)"));
+    EXPECT_THAT(NonFrameEntries(), ElementsAre("StateExitEvent(Game)", "S1.OnStateExit",
+                                               "S1.OnStateEnter", "StateEnterEvent(Game)"));
     EXPECT_EQ(bootstrap->GetCurrentGamestateID(), GameStateID::Game);
     EXPECT_EQ(bootstrap->GetLastGamestateID(), GameStateID::Game);
 }
@@ -181,14 +185,15 @@ TEST_F(GameStateFlow, ChangeFromInsideAnInitRunsNestedToCompletionFirst) {
     Journal().clear();
 
     bootstrap->ChangeGameState(GameStateID::Loading);
-    EXPECT_THAT(NonFrameEntries(),
-                ElementsAre("StateExitEvent(Menu)", "S1.OnStateExit", "S2.OnInit", "S3.OnInit",
-                            // the nested change still sees Menu as current
-                            "StateExitEvent(Menu)", "S2.OnStateExit", "S3.OnStateExit", "S4.OnStateExit",
-                            "S5.OnInit", "S5.OnStateEnter", "StateEnterEvent(Game)",
-                            // back in the outer change
-                            "S4.OnInit", "S2.OnStateEnter", "S3.OnStateEnter", "S4.OnStateEnter",
-                            "StateEnterEvent(Loading)"));
+    EXPECT_THAT(
+        NonFrameEntries(),
+        ElementsAre("StateExitEvent(Menu)", "S1.OnStateExit", "S2.OnInit", "S3.OnInit",
+                    // the nested change still sees Menu as current
+                    "StateExitEvent(Menu)", "S2.OnStateExit", "S3.OnStateExit", "S4.OnStateExit",
+                    "S5.OnInit", "S5.OnStateEnter", "StateEnterEvent(Game)",
+                    // back in the outer change
+                    "S4.OnInit", "S2.OnStateEnter", "S3.OnStateEnter", "S4.OnStateEnter",
+                    "StateEnterEvent(Loading)"));
     EXPECT_EQ(bootstrap->GetCurrentGamestateID(), GameStateID::Game);
     EXPECT_EQ(bootstrap->GetLastGamestateID(), GameStateID::Menu);
 }
@@ -255,11 +260,12 @@ TEST_P(StartUpFaults, LogOneErrorNamingTheFaultAndEnterNoState) {
 INSTANTIATE_TEST_SUITE_P(
     Scene, StartUpFaults,
     ::testing::Values(
-        StartUpFault{"two systems of one class",
-                     [](Platform::Scene& scene, Platform::SceneObject& states, Vantor::Bootstrap&) {
-                         scene.CreateObject("Again", &states.GetTransform()).AddComponent<Recorder<1>>();
-                     },
-                     "two game systems of class"},
+        StartUpFault{
+            "two systems of one class",
+            [](Platform::Scene& scene, Platform::SceneObject& states, Vantor::Bootstrap&) {
+                scene.CreateObject("Again", &states.GetTransform()).AddComponent<Recorder<1>>();
+            },
+            "two game systems of class"},
         StartUpFault{"two components of one state",
                      [](Platform::Scene& scene, Platform::SceneObject& states, Vantor::Bootstrap&) {
                          scene.CreateObject("Menu2", &states.GetTransform())
@@ -274,11 +280,12 @@ INSTANTIATE_TEST_SUITE_P(
                              .Set(GameStateID::Game, {GameStateID::Shop});
                      },
                      "which no GameStateComponent declares"},
-        StartUpFault{"no progress installer",
-                     [](Platform::Scene& scene, Platform::SceneObject&, Vantor::Bootstrap& bootstrap) {
-                         scene.DestroyNow(*bootstrap.GetComponent<Vantor::PlayerDataInstaller>());
-                     },
-                     "no PlayerData to inject"},
+        StartUpFault{
+            "no progress installer",
+            [](Platform::Scene& scene, Platform::SceneObject&, Vantor::Bootstrap& bootstrap) {
+                scene.DestroyNow(*bootstrap.GetComponent<Vantor::PlayerDataInstaller>());
+            },
+            "no PlayerData to inject"},
         StartUpFault{"no configuration",
                      [](Platform::Scene&, Platform::SceneObject&, Vantor::Bootstrap& bootstrap) {
                          bootstrap.SetConfig(nullptr);

@@ -82,7 +82,8 @@ TEST_F(Injection, InjectionHappensBeforeTheFirstOnGameStart) {
     auto& system = AddSystem<Recorder<1>>(AddState(GameStateID::Menu));
     bool hadEverything = false;
     system.onHook = [&](const std::string& hook) {
-        if (hook == "OnGameStart") hadEverything = system.Player() && system.Config() && system.Game();
+        if (hook == "OnGameStart")
+            hadEverything = system.Player() && system.Config() && system.Game();
     };
     Start();
     EXPECT_TRUE(hadEverything);

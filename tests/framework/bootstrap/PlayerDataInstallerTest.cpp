@@ -35,7 +35,8 @@ TEST_F(Progress, SavedTextIsBase64OfTheDocumentedLayout) {
     expected.Money = 12.5f;
     expected.TutorialCompleted = true;
     expected.Vibratto = false;
-    EXPECT_EQ(Platform::Preferences::GetString("saveKey"), TestSupport::Base64Of(TestSupport::ProgressRecord(expected)));
+    EXPECT_EQ(Platform::Preferences::GetString("saveKey"),
+              TestSupport::Base64Of(TestSupport::ProgressRecord(expected)));
 }
 
 TEST_F(Progress, RecordBuiltFromTheLayoutLoadsBack) {
@@ -44,7 +45,8 @@ TEST_F(Progress, RecordBuiltFromTheLayoutLoadsBack) {
     stored.Money = 12.5f;
     stored.Vibratto = false;
     stored.FirstLevelsCicle = true;
-    Platform::Preferences::SetString("saveKey", TestSupport::Base64Of(TestSupport::ProgressRecord(stored)));
+    Platform::Preferences::SetString("saveKey",
+                                     TestSupport::Base64Of(TestSupport::ProgressRecord(stored)));
 
     auto loaded = PlayerDataInstaller::Load();
     EXPECT_EQ(loaded->LevelIndex, 3);
@@ -117,15 +119,16 @@ std::string CutShort() {
 }
 
 std::string MoneyStoredAsInteger() {
-    return TestSupport::Base64Of(TestSupport::LayoutBytes("Arena.PlayerData, arena_data").Int("Money", 5).End());
+    return TestSupport::Base64Of(
+        TestSupport::LayoutBytes("Arena.PlayerData, arena_data").Int("Money", 5).End());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, DamagedProgress,
     ::testing::Values(DamagedCase{"NotBase64", "this is not base64!"},
                       DamagedCase{"CutShort", CutShort()},
-                      DamagedCase{"OtherClass",
-                                  TestSupport::Base64Of(TestSupport::ProgressRecord(WithLevel(2), "Other.Record"))},
+                      DamagedCase{"OtherClass", TestSupport::Base64Of(TestSupport::ProgressRecord(
+                                                    WithLevel(2), "Other.Record"))},
                       DamagedCase{"FieldOfAnotherType", MoneyStoredAsInteger()}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -135,7 +138,8 @@ using ProgressInScene = FrameworkScene;
 TEST_F(ProgressInScene, SystemsShareTheLoadedProgressAndSaveGameWritesIt) {
     TestSupport::ProgressValues stored;
     stored.Money = 40.0f;
-    Platform::Preferences::SetString("saveKey", TestSupport::Base64Of(TestSupport::ProgressRecord(stored)));
+    Platform::Preferences::SetString("saveKey",
+                                     TestSupport::Base64Of(TestSupport::ProgressRecord(stored)));
     Platform::SceneObject& menu = AddState(GameStateID::Menu);
     auto& a = AddSystem<Recorder<1>>(menu);
     auto& b = AddSystem<Recorder<2>>(menu);

@@ -39,8 +39,9 @@ TEST_P(BoundedHistory, DropsTheOldestOnceFull) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, BoundedHistory,
-                         ::testing::Values(PushCase{{"a", "b", "c"}, 3, {"b", "c", "d"}}, PushCase{{"a"}, 3, {"a", "d"}},
-                                           PushCase{{}, 1, {"d"}}, PushCase{{"a", "b"}, 2, {"b", "d"}}));
+                         ::testing::Values(PushCase{{"a", "b", "c"}, 3, {"b", "c", "d"}},
+                                           PushCase{{"a"}, 3, {"a", "d"}}, PushCase{{}, 1, {"d"}},
+                                           PushCase{{"a", "b"}, 2, {"b", "d"}}));
 
 TEST(GetRandom, StaysInTheRangeReportsTheIndexAndReplaysWithTheSeed) {
     std::vector<int> one{7};
@@ -75,7 +76,8 @@ TEST(FramerokExtensions, FromMinMaxStaysWithinBothEnds) {
 
 TEST(FramerokExtensions, NamesEnumerationValues) {
     EXPECT_EQ(FramerokExtensions::GetName(GameStateID::MainCharacterChange), "MainCharacterChange");
-    EXPECT_THAT(FramerokExtensions::GetNames(std::vector<GameStateID>{GameStateID::Menu, GameStateID::Result}),
+    EXPECT_THAT(FramerokExtensions::GetNames(
+                    std::vector<GameStateID>{GameStateID::Menu, GameStateID::Result}),
                 ElementsAre("Menu", "Result"));
     EXPECT_EQ(FramerokExtensions::GetName(static_cast<GameStateID>(77)), "77");
 }
@@ -97,8 +99,10 @@ TEST_P(PercentOfRange, IsAnUnclampedFraction) {
     EXPECT_FLOAT_EQ(MathExtentions::GetPercentOfValueInRange(c.value, c.min, c.max), c.expected);
 }
 INSTANTIATE_TEST_SUITE_P(Math, PercentOfRange,
-                         ::testing::Values(PercentCase{15, 10, 20, 0.5f}, PercentCase{25, 10, 20, 1.5f},
-                                           PercentCase{5, 10, 20, -0.5f}, PercentCase{10, 10, 20, 0.0f}));
+                         ::testing::Values(PercentCase{15, 10, 20, 0.5f},
+                                           PercentCase{25, 10, 20, 1.5f},
+                                           PercentCase{5, 10, 20, -0.5f},
+                                           PercentCase{10, 10, 20, 0.0f}));
 
 TEST(MathExtentions, DirectionsBetweenObjects) {
     Platform::Scene scene;
@@ -121,7 +125,8 @@ TEST(MathExtentions, DirectionsBetweenObjects) {
 
 class NoteCommand : public Vantor::Tools::ICommand {
 public:
-    NoteCommand(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
+    NoteCommand(std::string name, std::vector<std::string>& log)
+        : name(std::move(name)), log(log) {}
     void Execute() override { log.push_back("do " + name); }
     void Undo() override { log.push_back("undo " + name); }
 
@@ -154,8 +159,10 @@ TEST(CollisionListener, ForwardsATriggerContactWithTheOtherTransform) {
     body.SetKinematic(true);
 
     std::vector<std::string> seen;
-    listener.TriggerEnterEvent.Subscribe([&](Platform::Transform& t) { seen.push_back("enter " + t.GetSceneObject().Name()); });
-    listener.TriggetExitEvent.Subscribe([&](Platform::Transform& t) { seen.push_back("exit " + t.GetSceneObject().Name()); });
+    listener.TriggerEnterEvent.Subscribe(
+        [&](Platform::Transform& t) { seen.push_back("enter " + t.GetSceneObject().Name()); });
+    listener.TriggetExitEvent.Subscribe(
+        [&](Platform::Transform& t) { seen.push_back("exit " + t.GetSceneObject().Name()); });
     for (int i = 0; i < 10; ++i) scene.Frame(1.0f / 60.0f);
     mover.GetTransform().SetPosition({0, 0, 0});
     for (int i = 0; i < 10; ++i) scene.Frame(1.0f / 60.0f);
@@ -175,7 +182,8 @@ TEST_F(Drawers, ShowTheLiveSharedObjectsAfterStartUp) {
     Platform::SceneObject* game = debug.Find("GameData");
     ASSERT_NE(player, nullptr);
     ASSERT_NE(game, nullptr);
-    EXPECT_EQ(player->GetComponent<Vantor::Tools::PlayerDataDrawer>()->Data(), bootstrap->PlayerData());
+    EXPECT_EQ(player->GetComponent<Vantor::Tools::PlayerDataDrawer>()->Data(),
+              bootstrap->PlayerData());
     EXPECT_EQ(game->GetComponent<Vantor::Tools::GameDataDrawer>()->Data(), bootstrap->GameData());
 }
 

@@ -31,13 +31,16 @@ T& MakeScreen(Platform::Scene& scene, Platform::SceneObject& parent, const std::
 }
 
 TEST_F(Screens, ScreenListingTwoStatesClosesAndReopensWithinOneChange) {
-    auto& battle = MakeScreen<BattleUIScreen>(scene, *ui, "Battle", {GameStateID::Game, GameStateID::MainCharacterChange}, true);
+    auto& battle = MakeScreen<BattleUIScreen>(
+        scene, *ui, "Battle", {GameStateID::Game, GameStateID::MainCharacterChange}, true);
     AddSystem<Recorder<1>>(AddState(GameStateID::Game));
     AddSystem<Recorder<2>>(AddState(GameStateID::MainCharacterChange));
     stateInstaller->SetLaunchStates({GameStateID::Game});
     // What the screen looked like at each point of a change.
     std::vector<std::string> seen;
-    auto look = [&](const char* when) { seen.push_back(std::string(when) + (battle.IsOpen() ? ":open" : ":closed")); };
+    auto look = [&](const char* when) {
+        seen.push_back(std::string(when) + (battle.IsOpen() ? ":open" : ":closed"));
+    };
     Start();
     bootstrap->TryGetSystem<Recorder<1>>()->onHook = [&](const std::string& hook) {
         if (hook == "OnStateExit") look("exit");
@@ -52,7 +55,8 @@ TEST_F(Screens, ScreenListingTwoStatesClosesAndReopensWithinOneChange) {
     bootstrap->ChangeGameState(GameStateID::Game);
     EXPECT_TRUE(battle.IsOpen());
     // Closed before the exit hooks, still closed in the enter hooks, open after.
-    EXPECT_THAT(seen, ::testing::ElementsAre("exit:closed", "enter:closed", "exit:closed", "enter:closed"));
+    EXPECT_THAT(
+        seen, ::testing::ElementsAre("exit:closed", "enter:closed", "exit:closed", "enter:closed"));
 }
 
 TEST_F(Screens, OpenStateFlagsAndPlainScreens) {
@@ -71,7 +75,8 @@ TEST_F(Screens, OpenStateFlagsAndPlainScreens) {
     // The plain screen is not injected (not in the registry by class).
     EXPECT_THROW(Vantor::UIManager::GetUIScreen<Vantor::UIScreen>(), std::out_of_range);
     EXPECT_EQ(&Vantor::UIManager::GetUIScreen<ManualUIScreen>(), &never);
-    for (const auto& item : bootstrap->ItemsToInject) EXPECT_NE(item.Get(), static_cast<Platform::Object*>(&plain));
+    for (const auto& item : bootstrap->ItemsToInject)
+        EXPECT_NE(item.Get(), static_cast<Platform::Object*>(&plain));
 }
 
 TEST_F(Screens, ElementsAreHiddenOnOpenAndShownOnClose) {
@@ -94,7 +99,8 @@ TEST_F(Screens, ElementsAreHiddenOnOpenAndShownOnClose) {
 }
 
 TEST_F(Screens, NestedChangeLeavesTheScreensOfBothTargetsOpen) {
-    auto& loadingScreen = MakeScreen<BattleUIScreen>(scene, *ui, "Loading", {GameStateID::Loading}, true);
+    auto& loadingScreen =
+        MakeScreen<BattleUIScreen>(scene, *ui, "Loading", {GameStateID::Loading}, true);
     auto& gameScreen = MakeScreen<ManualUIScreen>(scene, *ui, "Game", {GameStateID::Game}, true);
     AddSystem<Recorder<1>>(AddState(GameStateID::Menu));
     auto& completer = AddSystem<Recorder<2>>(AddState(GameStateID::Loading));
