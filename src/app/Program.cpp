@@ -10,6 +10,7 @@
 #include "app/HeadlessHost.h"
 #include "app/Scenes.h"
 #include "app/WindowHost.h"
+#include "app/ProgressTool.h"
 #include "platform/assets/AssetCheck.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
@@ -68,6 +69,8 @@ int RunProgram(int argc, char** argv) {
     app.add_option("--scene", scene, "Play this scene file under assets/ instead of the game (e.g. Scenes/RenderTest)");
 
     CLI::App* check = app.add_subcommand("check-assets", "Load every asset, template and scene and report every problem");
+    ProgressCommand progress;
+    AddProgressCommands(app, progress);
 
     try {
         app.parse(argc, argv);
@@ -79,8 +82,9 @@ int RunProgram(int argc, char** argv) {
     if (!assets.empty()) Platform::Resources::SetRoot(assets);
     if (check->parsed()) return CheckAssets();
 
-    Platform::Random::Seed(seed);
     Platform::Preferences::Open(prefs.empty() ? Platform::Preferences::DefaultPath() : std::filesystem::path(prefs));
+    if (progress.Parsed()) return RunProgressCommand(progress);
+    Platform::Random::Seed(seed);
     if (headless) return RunHeadless(headlessOptions);
 
     WindowOptions window;
