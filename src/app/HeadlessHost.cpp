@@ -11,7 +11,7 @@ namespace Arena::App {
 
 int RunHeadless(const HeadlessOptions& options) {
     constexpr float FrameTime = 1.0f / 60.0f;
-    Platform::SceneList scenes(GameSceneList());
+    Platform::SceneList scenes(options.scenes);
     try {
         scenes.Load(0);
     } catch (const Platform::AssetError& error) {

@@ -85,6 +85,7 @@ int RunProgram(int argc, char** argv) {
     Platform::Preferences::Open(prefs.empty() ? Platform::Preferences::DefaultPath() : std::filesystem::path(prefs));
     if (progress.Parsed()) return RunProgressCommand(progress);
     Platform::Random::Seed(seed);
+    if (!scene.empty()) headlessOptions.scenes = {ScenePath(scene)};
     if (headless) return RunHeadless(headlessOptions);
 
     WindowOptions window;
