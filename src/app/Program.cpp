@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
+#include <string_view>
 
 #include "app/HeadlessHost.h"
 #include "app/Scenes.h"
@@ -28,13 +28,21 @@ int CheckAssets() {
     return result.problems.empty() ? 0 : 1;
 }
 
-// "720x1280" -> width, height; false when it is not two sizes.
+// "720x1280" -> width, height; false when it is not two sizes. Parsed by
+// hand: g++ 12 warns falsely inside <regex> in the sanitizer build, and
+// that build treats warnings as errors.
 bool ParseWindowSize(const std::string& text, int& width, int& height) {
-    std::smatch m;
-    static const std::regex pattern(R"(^(\d{2,5})x(\d{2,5})$)");
-    if (!std::regex_match(text, m, pattern)) return false;
-    width = std::stoi(m[1]);
-    height = std::stoi(m[2]);
+    auto number = [](std::string_view digits, int& out) {
+        if (digits.size() < 2 || digits.size() > 5) return false;
+        for (char c : digits)
+            if (c < '0' || c > '9') return false;
+        out = std::stoi(std::string(digits));
+        return true;
+    };
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    const std::string_view all(text);
+    if (!number(all.substr(0, x), width) || !number(all.substr(x + 1), height)) return false;
     return width >= 64 && height >= 64;
 }
 

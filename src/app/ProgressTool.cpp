@@ -1,5 +1,7 @@
 #include "app/ProgressTool.h"
 
+#include <spdlog/fmt/fmt.h>
+
 #include <CLI/CLI.hpp>
 #include <climits>
 #include <cmath>
@@ -26,6 +28,9 @@ struct JsonWriter {
     void Field(const char* name, V& value) {
         out[name] = value;
     }
+    // The shortest text that reads back as the same float, so Money 0.1
+    // shows as 0.1 and not as the double nearest to the float.
+    void Field(const char* name, float& value) { out[name] = std::stod(fmt::format("{}", value)); }
 };
 
 // Sets the one field named `name` from text.

@@ -10,6 +10,7 @@
 #include "app/Program.h"
 #include "app/ProgressTool.h"
 #include "data/PlayerData.h"
+#include "framework/bootstrap/PlayerDataInstaller.h"
 #include "platform/services/Preferences.h"
 #include "support/RecordBytes.h"
 
@@ -90,6 +91,66 @@ TEST(ProgressTool, ADamagedSaveIsReportedRefusedAndKeptAsideOnReset) {
     EXPECT_EQ(RunArena({"progress", "reset", "--prefs", prefs.string()}), 0);
     EXPECT_FALSE(Platform::Preferences::HasKey("saveKey"));
     EXPECT_EQ(Platform::Preferences::GetString("saveKey.damaged"), "%%broken%%");
+}
+
+// --prefs may stand wherever a user types it: before the command words,
+// between them or after them. Each form must read and write that file.
+class PrefsPlacement : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(PrefsPlacement, ReadsAndWritesTheNamedFile) {
+    auto prefs = FreshPrefs();
+    std::vector<std::string> args;
+    for (std::string word : GetParam()) {
+        if (auto at = word.find("{F}"); at != std::string::npos)
+            word.replace(at, 3, prefs.string());
+        args.push_back(word);
+    }
+    ASSERT_EQ(RunArena(args), 0);
+
+    // Another file is open now; read back what the command stored there.
+    auto elsewhere = FreshPrefs();
+    Platform::Preferences::Open(elsewhere);
+    Platform::Preferences::Open(prefs);
+    TestSupport::ProgressValues expected;
+    expected.LevelIndex = 6;
+    EXPECT_EQ(Platform::Preferences::GetString("saveKey"),
+              TestSupport::Base64Of(TestSupport::ProgressRecord(expected)));
+    auto shown = nlohmann::json::parse(Arena::App::ProgressAsJson());
+    EXPECT_EQ(shown["LevelIndex"], 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, PrefsPlacement,
+    ::testing::Values(std::vector<std::string>{"--prefs", "{F}", "progress", "set", "LevelIndex=6"},
+                      std::vector<std::string>{"progress", "--prefs", "{F}", "set", "LevelIndex=6"},
+                      std::vector<std::string>{"progress", "set", "--prefs", "{F}", "LevelIndex=6"},
+                      std::vector<std::string>{"progress", "set", "LevelIndex=6", "--prefs", "{F}"},
+                      std::vector<std::string>{"progress", "set", "LevelIndex=6", "--prefs={F}"}));
+
+TEST(ProgressTool, ShowFindsTheFileNamedAfterTheCommandWords) {
+    auto prefs = FreshPrefs();
+    Platform::Preferences::Open(prefs);
+    TestSupport::ProgressValues stored;
+    stored.FakeLevelIndex = 9;
+    Platform::Preferences::SetString("saveKey",
+                                     TestSupport::Base64Of(TestSupport::ProgressRecord(stored)));
+    Platform::Preferences::Open(FreshPrefs());
+
+    ::testing::internal::CaptureStdout();
+    int code = RunArena({"progress", "show", "--prefs", prefs.string()});
+    std::string out = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(code, 0);
+    auto shown = nlohmann::json::parse(out);
+    EXPECT_EQ(shown["FakeLevelIndex"], 9);
+    EXPECT_EQ(shown["default"], false);
+}
+
+TEST(ProgressTool, MoneyShowsAsTheNumberThePlayerTyped) {
+    Platform::Preferences::Open(FreshPrefs());
+    Arena::PlayerData data;
+    ASSERT_EQ(Arena::App::ApplyProgressAssignment(data, "Money=0.1"), "");
+    Vantor::PlayerDataInstaller::Save(data);
+    EXPECT_THAT(Arena::App::ProgressAsJson(), ::testing::HasSubstr("\"Money\": 0.1,"));
 }
 
 }  // namespace

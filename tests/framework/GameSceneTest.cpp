@@ -55,9 +55,8 @@ TEST(GameScene, SecondBootstrapIsRemovedAndNamedInTheError) {
     EXPECT_EQ(Vantor::Bootstrap::Instance(), &survivor);
     ASSERT_EQ(capture.errors.size(), 1u);
     EXPECT_EQ(capture.errors[0],
-              "Found duplicate Singleton in scene hierarchy. Type of: "
-              "<color=orange>Bootstrap</color> and GO name: "
-              "<color=orange>Bootstrap (1)</color>!");
+              "Found duplicate Singleton in scene hierarchy. Type of: Bootstrap and GO name: "
+              "Bootstrap (1)!");
     EXPECT_EQ(holder.Find("Bootstrap (1)"), nullptr);
 
     // One added to the running scene is the duplicate itself.

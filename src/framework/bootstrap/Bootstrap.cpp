@@ -46,7 +46,7 @@ void Bootstrap::OnStart() {
         return;
     }
     // 7.
-    EnterLaunchStates();
+    LaunchStates();
 }
 
 void Bootstrap::RegisterSystems() {
@@ -72,7 +72,7 @@ void Bootstrap::ProcessInstallers() {
     for (Installer* installer : installers) installer->Process();
 }
 
-void Bootstrap::EnterLaunchStates() {
+void Bootstrap::LaunchStates() {
     for (GameStateID id : launchStates) ChangeGameState(id);
 }
 

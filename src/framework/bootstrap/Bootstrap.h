@@ -101,7 +101,6 @@ public:
     // Handed over by the GameStateInstaller.
     void SetStates(std::shared_ptr<GameStateProcessor> processor, std::vector<GameStateID> launch);
     GameStateProcessor* Fsm() const { return fsm.get(); }
-    const std::vector<GameStateID>& LaunchStates() const { return launchStates; }
     // Every registered system, by class.
     std::vector<GameSystem*> Systems() const;
 
@@ -117,7 +116,8 @@ public:
 private:
     void RegisterSystems();
     void ProcessInstallers();
-    void EnterLaunchStates();
+    // ChangeGameState for each launch state, in order.
+    void LaunchStates();
 
     Arena::GameConfig* configAsset = nullptr;
     Platform::Ref<Arena::PlayerData> playerData;

@@ -40,12 +40,15 @@ void GameStateInstaller::InitializeFSM(
     for (GameStateComponent* component : components) {
         const std::shared_ptr<GameState>& state = built.at(component->ID());
         fsm->AddState(component->ID(), state);
-        GameState* s = state.get();
-        fsm->OnStateEnter.Subscribe(s, &GameState::EnterState);
-        fsm->OnStateExit.Subscribe(s, &GameState::ExitState);
-        bootstrap.GameStartEvent.Subscribe(s, &GameState::GameStart);
-        bootstrap.GameEndEvent.Subscribe(s, &GameState::GameEnd);
+        SubscribeStateToEvents(bootstrap, *state);
     }
+}
+
+void GameStateInstaller::SubscribeStateToEvents(Bootstrap& bootstrap, GameState& state) {
+    fsm->OnStateEnter.Subscribe(&state, &GameState::EnterState);
+    fsm->OnStateExit.Subscribe(&state, &GameState::ExitState);
+    bootstrap.GameStartEvent.Subscribe(&state, &GameState::GameStart);
+    bootstrap.GameEndEvent.Subscribe(&state, &GameState::GameEnd);
 }
 
 void GameStateInstaller::HandleSharedStates(const std::vector<GameStateComponent*>& components) {

@@ -24,6 +24,8 @@ private:
     void InitializeFSM(Bootstrap& bootstrap,
                        const std::vector<class GameStateComponent*>& components,
                        const std::map<GameStateID, std::shared_ptr<GameState>>& built);
+    // Entry and exit from the processor, OnGameStart and OnGameEnd from the bootstrap.
+    void SubscribeStateToEvents(Bootstrap& bootstrap, GameState& state);
     void HandleSharedStates(const std::vector<class GameStateComponent*>& components);
 
     bool useArray = false;

@@ -17,6 +17,10 @@ std::map<std::type_index, std::uint32_t>& Masks() {
 }  // namespace
 
 void GameSystem::VisitFields(Platform::FieldVisitor& v) {
+    VisitFrameworkFields(v);
+}
+
+void GameSystem::VisitFrameworkFields(Platform::FieldVisitor& v) {
     v.Field("player", player);
     v.Field("config", config);
     v.Field("game", game);

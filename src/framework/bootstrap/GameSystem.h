@@ -45,6 +45,11 @@ public:
     // Lists the injected references; a subclass with fields of its own calls
     // this first.
     void VisitFields(Platform::FieldVisitor& v) override;
+    // The references the framework bases declare (player, config, game and,
+    // with a screen, screen). The injection visits them on their own as
+    // well, so a subclass whose VisitFields forgets the base call still
+    // receives them.
+    virtual void VisitFrameworkFields(Platform::FieldVisitor& v);
 
     // Whether the once-per-scene hook `hook` (HookOnGameStart, HookOnInit,
     // HookOnGameEnd) has been delivered; marks it delivered. A system

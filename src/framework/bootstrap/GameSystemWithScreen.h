@@ -10,8 +10,8 @@ namespace Vantor {
 template <class TScreen>
 class GameSystemWithScreen : public GameSystem {
 public:
-    void VisitFields(Platform::FieldVisitor& v) override {
-        GameSystem::VisitFields(v);
+    void VisitFrameworkFields(Platform::FieldVisitor& v) override {
+        GameSystem::VisitFrameworkFields(v);
         v.Field("screen", screen);
     }
 

@@ -63,8 +63,13 @@ void InjectionsInstaller::Inject(const std::vector<GameSystem*>& systems,
 void InjectionsInstaller::Process(const std::vector<GameSystem*>& systems,
                                   const std::vector<Platform::Object*>& injections) {
     InjectionVisitor visitor(injections);
-    for (GameSystem* system : systems)
-        if (system) system->VisitFields(visitor);
+    // Visiting a field twice gives the same result, so the framework fields
+    // are offered on their own first, whatever the class's VisitFields does.
+    for (GameSystem* system : systems) {
+        if (!system) continue;
+        system->VisitFrameworkFields(visitor);
+        system->VisitFields(visitor);
+    }
 }
 
 void InjectionsInstaller::VisitFields(Platform::FieldVisitor& v) {

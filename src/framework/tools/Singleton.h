@@ -44,11 +44,12 @@ public:
 
 protected:
     static void ReportDuplicate(const Platform::SceneObject& duplicate) {
+        // Plain text, without colour mark-up: people search the log for this
+        // exact line.
         Platform::Log::Error(
-            "framework", "Found duplicate Singleton in scene hierarchy. Type of: <color=orange>" +
-                             Platform::TypeNameOf(typeid(T)) +
-                             "</color> and GO name: <color=orange>" + duplicate.Name() +
-                             "</color>!");
+            "framework", "Found duplicate Singleton in scene hierarchy. Type of: " +
+                             Platform::TypeNameOf(typeid(T)) + " and GO name: " + duplicate.Name() +
+                             "!");
     }
     static void SetInstance(T* value) { instance = Platform::Ref<T>(value); }
     void ForgetIfCurrent() {

@@ -32,7 +32,19 @@ public:
     }
 };
 
+// Lists a field of its own but forgets the base class's fields.
+class ForgetfulSystem : public Vantor::GameSystemWithScreen<TestGameUIScreen> {
+public:
+    Platform::Ref<TestLobbyUIScreen> lobby;
+    void VisitFields(Platform::FieldVisitor& v) override { v.Field("lobby", lobby); }
+    TestGameUIScreen* Screen() const { return screen.Get(); }
+    Arena::PlayerData* Player() const { return player.Get(); }
+    Arena::GameConfig* Config() const { return config; }
+    Arena::GameData* Game() const { return game.Get(); }
+};
+
 const bool registered = [] {
+    Vantor::GameSystemHooks::Register<ForgetfulSystem>();
     Vantor::GameSystemHooks::Register<MovementLikeSystem>();
     Vantor::GameSystemHooks::Register<SwapLikeSystem>();
     Vantor::GameSystemHooks::Register<AnyScreenSystem>();
@@ -52,6 +64,7 @@ TEST_F(Injection, SystemsWithAScreenShareTheOneScreenOfThatClass) {
     auto& movement = AddSystem<MovementLikeSystem>(menu, "Movement");
     auto& swap = AddSystem<SwapLikeSystem>(menu, "Swap");
     auto& any = AddSystem<AnyScreenSystem>(menu, "Any");
+    auto& forgetful = AddSystem<ForgetfulSystem>(menu, "Forgetful");
     Platform::SceneObject& marker = scene.CreateObject("Marker");
     any.target = Platform::Ref<Platform::SceneObject>(&marker);
     Start();
@@ -64,6 +77,12 @@ TEST_F(Injection, SystemsWithAScreenShareTheOneScreenOfThatClass) {
     EXPECT_EQ(any.anyScreen.Get(), &lobby);
     // A field no object fits keeps what the scene gave it.
     EXPECT_EQ(any.target.Get(), &marker);
+    // The framework's fields arrive even when VisitFields leaves them out.
+    EXPECT_EQ(forgetful.Screen(), &screen);
+    EXPECT_EQ(forgetful.Player(), bootstrap->PlayerData());
+    EXPECT_EQ(forgetful.Config(), &config);
+    EXPECT_EQ(forgetful.Game(), bootstrap->GameData());
+    EXPECT_EQ(forgetful.lobby.Get(), &lobby);
 }
 
 TEST_F(Injection, AnAdditionalConfigurationReplacesTheBootstrapsInEverySystem) {

@@ -99,6 +99,7 @@ TEST_F(Screens, ElementsAreHiddenOnOpenAndShownOnClose) {
 }
 
 TEST_F(Screens, NestedChangeLeavesTheScreensOfBothTargetsOpen) {
+    auto& menuScreen = MakeScreen<Vantor::UIScreen>(scene, *ui, "Menu", {GameStateID::Menu}, true);
     auto& loadingScreen =
         MakeScreen<BattleUIScreen>(scene, *ui, "Loading", {GameStateID::Loading}, true);
     auto& gameScreen = MakeScreen<ManualUIScreen>(scene, *ui, "Game", {GameStateID::Game}, true);
@@ -109,10 +110,20 @@ TEST_F(Screens, NestedChangeLeavesTheScreensOfBothTargetsOpen) {
         if (hook == "OnInit") bootstrap->ChangeGameState(GameStateID::Game);
     };
     Start();
+    EXPECT_TRUE(menuScreen.IsOpen());
     bootstrap->ChangeGameState(GameStateID::Loading);
+    EXPECT_FALSE(menuScreen.IsOpen());
     EXPECT_TRUE(loadingScreen.IsOpen());
     EXPECT_TRUE(gameScreen.IsOpen());
     EXPECT_EQ(bootstrap->GetCurrentGamestateID(), GameStateID::Game);
+    EXPECT_EQ(bootstrap->GetLastGamestateID(), GameStateID::Menu);
+
+    // The next change closes both, whatever the nesting left open.
+    bootstrap->ChangeGameState(GameStateID::Menu);
+    EXPECT_TRUE(menuScreen.IsOpen());
+    EXPECT_FALSE(loadingScreen.IsOpen());
+    EXPECT_FALSE(gameScreen.IsOpen());
+    EXPECT_EQ(bootstrap->GetLastGamestateID(), GameStateID::Game);
 }
 
 TEST_F(Screens, TwoScreensOfOneClassStopTheUIWithOneError) {
