@@ -1,6 +1,10 @@
 #pragma once
 // The nine states of a character's state machine, with their fixed numbers.
+#include <array>
 #include <cstdint>
+#include <span>
+
+#include "platform/assets/FieldVisitor.h"
 
 namespace Arena {
 
@@ -15,5 +19,21 @@ enum class PersonStates : std::int32_t {
     Freezing = 7,                  // no AI: the character the player steers
     Fallen = 8,                    // ragdoll after a hit, then gets up
 };
+
+// Every value with its name, for files, logs and the inspector.
+inline std::span<const Platform::EnumName> EnumNames(PersonStates) {
+    static constexpr std::array<Platform::EnumName, 9> names{{
+        {0, "Idle"},
+        {1, "FindFreeBall"},
+        {2, "MoveToTargetBall"},
+        {3, "FindEnemyTeamCharacter"},
+        {4, "MoveToTargetCharacter"},
+        {5, "ShootBallToTarget"},
+        {6, "RunAwayFromEnemyWithBall"},
+        {7, "Freezing"},
+        {8, "Fallen"},
+    }};
+    return names;
+}
 
 }  // namespace Arena

@@ -1,9 +1,12 @@
 #pragma once
-// The game states. The numbers are fixed (scene files store them) and are
-// not consecutive.
+// The game states. The numbers are fixed (scene files may store them) and
+// are not consecutive; files may also write the names ("Menu").
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/assets/FieldVisitor.h"
 
 namespace Vantor {
 
@@ -18,6 +21,9 @@ enum class GameStateID : std::int32_t {
     PrepareToBattle = 31,
     MainCharacterChange = 32,
 };
+
+// Every value with its name, for files and logs.
+std::span<const Platform::EnumName> EnumNames(GameStateID);
 
 // The enumeration name ("Menu"); a number without a name gives its digits.
 std::string EnumName(GameStateID id);

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -77,6 +78,19 @@ struct ListSlot {
 template <class T>
 concept HasVisitFields = requires(T& t, FieldVisitor& v) { t.VisitFields(v); };
 
+// The names of an enumeration's values, so that files may write "Menu"
+// instead of 1. An enumeration offers them with a function found next to it:
+//     std::span<const Platform::EnumName> EnumNames(GameStateID);
+struct EnumName {
+    std::int32_t value;
+    std::string_view name;
+};
+
+template <class E>
+concept HasEnumNames = std::is_enum_v<E> && requires(E e) {
+    { EnumNames(e) } -> std::convertible_to<std::span<const EnumName>>;
+};
+
 class FieldVisitor {
 public:
     virtual ~FieldVisitor() = default;
@@ -93,6 +107,11 @@ public:
     virtual void VisitObject(std::string_view name, ObjectSlot& slot) = 0;
     virtual void VisitStruct(std::string_view name, StructSlot& slot) = 0;
     virtual void VisitList(std::string_view name, ListSlot& slot) = 0;
+    // An enumeration with value names; by default visited as its number.
+    virtual void VisitEnum(std::string_view name, std::int32_t& value, std::span<const EnumName> names) {
+        (void)names;
+        Visit(name, value);
+    }
 
     // Dispatches a field of any supported type to the matching Visit.
     template <class T>
@@ -164,6 +183,10 @@ void FieldVisitor::Field(std::string_view name, T& value) {
                   std::is_same_v<T, glm::vec2> || std::is_same_v<T, glm::vec3> ||
                   std::is_same_v<T, glm::vec4> || std::is_same_v<T, glm::quat>) {
         Visit(name, value);
+    } else if constexpr (HasEnumNames<T>) {
+        auto number = static_cast<std::int32_t>(value);
+        VisitEnum(name, number, EnumNames(value));
+        value = static_cast<T>(number);
     } else if constexpr (std::is_enum_v<T>) {
         auto number = static_cast<std::int32_t>(value);
         Visit(name, number);

@@ -185,6 +185,35 @@ void JsonFieldReader::VisitList(std::string_view name, ListSlot& slot) {
     }
 }
 
+void JsonFieldReader::VisitEnum(std::string_view name, std::int32_t& value, std::span<const EnumName> names) {
+    const auto* j = Lookup(name);
+    if (!j) return;
+    auto known = [&] {
+        std::string list;
+        for (const EnumName& n : names) list += (list.empty() ? "" : ", ") + std::string(n.name);
+        return list;
+    };
+    if (j->is_string()) {
+        std::string text = j->get<std::string>();
+        for (const EnumName& n : names)
+            if (n.name == text) {
+                value = n.value;
+                return;
+            }
+        Problem(name, fmt::format("\"{}\" is not one of {}", text, known()));
+    } else if (j->is_number_integer()) {
+        std::int64_t number = j->get<std::int64_t>();
+        for (const EnumName& n : names)
+            if (n.value == number) {
+                value = n.value;
+                return;
+            }
+        Problem(name, fmt::format("{} is not the number of one of {}", number, known()));
+    } else {
+        Problem(name, fmt::format("expected one of {}, found {}", known(), KindOf(*j)));
+    }
+}
+
 void JsonFieldReader::ReportUnknownKeys(const std::set<std::string>& allowed) {
     if (!object || !object->is_object()) return;
     for (auto it = object->begin(); it != object->end(); ++it) {

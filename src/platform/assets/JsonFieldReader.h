@@ -43,6 +43,8 @@ public:
     void VisitObject(std::string_view name, ObjectSlot& slot) override;
     void VisitStruct(std::string_view name, StructSlot& slot) override;
     void VisitList(std::string_view name, ListSlot& slot) override;
+    // Takes a value's name ("Menu") or its number.
+    void VisitEnum(std::string_view name, std::int32_t& value, std::span<const EnumName> names) override;
 
     // Reports every key of the object that no field took (typos), except
     // the ones in `allowed`.

@@ -32,10 +32,17 @@ PLATFORM_REGISTER_ASSET(TestSettings)
 
 enum class Mood { Calm = 0, Angry = 3 };
 
+enum class Weather { Sun = 1, Rain = 5 };
+std::span<const EnumName> EnumNames(Weather) {
+    static constexpr EnumName names[] = {{1, "Sun"}, {5, "Rain"}};
+    return names;
+}
+
 class Holder : public Component {
 public:
     std::int32_t TeamID = 0;
     Mood mood = Mood::Calm;
+    Weather weather = Weather::Sun;
     Ref<Transform> Hand;
     Ref<Holder> Buddy;
     std::vector<Ref<Transform>> Points;
@@ -46,6 +53,7 @@ public:
     void VisitFields(FieldVisitor& v) override {
         v.Field("TeamID", TeamID);
         v.Field("mood", mood);
+        v.Field("weather", weather);
         v.Field("Hand", Hand);
         v.Field("Buddy", Buddy);
         v.Field("Points", Points);
@@ -181,6 +189,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"BadLayer", R"({"name": "U", "layer": 40})", "U layer: expected an integer from 0 to 31"},
         BadFile{"SelfInstance", R"({"name": "U", "children": [{"template": "Templates/Bad"}]})", "contains itself"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TemplateBuilderTest, NamedEnumsReadNamesAndTheirNumbers) {
+    dir.Write("Templates/A.json", R"({"name": "A", "components": [{"type": "Holder", "weather": "Rain"}]})");
+    dir.Write("Templates/B.json", R"({"name": "B", "components": [{"type": "Holder", "weather": 5}]})");
+    for (const char* path : {"Templates/A", "Templates/B"}) {
+        SceneObject& o = scene.Instantiate(*Resources::Load<Template>(path));
+        EXPECT_EQ(o.GetComponent<Holder>()->weather, Weather::Rain) << path;
+    }
+    struct Bad {
+        const char* value;
+        const char* expected;
+    };
+    for (Bad bad : {Bad{"\"Snow\"", "\"Snow\" is not one of Sun, Rain"}, Bad{"2", "2 is not the number of one of Sun, Rain"},
+                    Bad{"true", "expected one of Sun, Rain, found a bool"}}) {
+        dir.Write("Templates/C.json",
+                  std::string(R"({"name": "C", "components": [{"type": "Holder", "weather": )") + bad.value + "}]}");
+        Resources::Clear();
+        auto problems = TemplateBuilder::Check("Templates/C");
+        ASSERT_EQ(problems.size(), 1u) << bad.value;
+        EXPECT_NE(problems[0].find(bad.expected), std::string::npos) << problems[0];
+    }
+}
 
 TEST_F(TemplateBuilderTest, BrokenJsonAndMissingFilesAreReportedOnce) {
     dir.Write("Templates/Broken.json", "{\"name\": ");
