@@ -19,6 +19,7 @@
 #include <recastnavigation/DetourAlloc.h>
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -30,7 +31,6 @@
 #include <new>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/animation/Animator.h"
@@ -51,10 +51,16 @@ void* CountedAlloc(std::size_t size) {
     libraryAllocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
 }
-void* CountedDetourAlloc(std::size_t size, dtAllocHint) { return CountedAlloc(size); }
-void CountedFree(void* p) { std::free(p); }
+void* CountedDetourAlloc(std::size_t size, dtAllocHint) {
+    return CountedAlloc(size);
+}
+void CountedFree(void* p) {
+    std::free(p);
+}
 
-long long AllAllocations() { return newCalls.load() + libraryAllocations.load(); }
+long long AllAllocations() {
+    return newCalls.load() + libraryAllocations.load();
+}
 }  // namespace
 
 // The replaced global allocation functions pair malloc with free; GCC cannot
@@ -65,8 +71,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -95,8 +105,8 @@ constexpr float TriggerHeight = 1.0f;
 constexpr float TriggerOrbitRadius = 5.0f;
 constexpr float TriggerTurnsPerSecond = 0.2f;
 constexpr float TwoPi = 6.28318530718f;
-constexpr std::array<const char*, 7> BoneNames = {"Hips",       "Spine",      "Head",      "UpperArm.L",
-                                                  "UpperArm.R", "UpperLeg.L", "UpperLeg.R"};
+constexpr std::array<const char*, 7> BoneNames = {
+    "Hips", "Spine", "Head", "UpperArm.L", "UpperArm.R", "UpperLeg.L", "UpperLeg.R"};
 
 // --- The layout both sides share ---------------------------------------------
 
@@ -124,8 +134,8 @@ std::vector<Box> ArenaBoxes() {
 glm::vec3 TriggerPosition(int index, double seconds) {
     float column = static_cast<float>(index % 5), row = static_cast<float>(index / 5);
     glm::vec3 center(column * 7.0f - 14.0f, TriggerHeight, row * 8.0f - 12.0f);
-    float angle = static_cast<float>(seconds) * TriggerTurnsPerSecond * TwoPi +
-                  static_cast<float>(index);
+    float angle =
+        static_cast<float>(seconds) * TriggerTurnsPerSecond * TwoPi + static_cast<float>(index);
     return center + TriggerOrbitRadius * glm::vec3(std::cos(angle), 0.0f, std::sin(angle));
 }
 
@@ -185,7 +195,9 @@ class Orbiter : public Component {
 public:
     int index = 0;
     int enters = 0;
-    void Update() override { GetTransform().SetPosition(TriggerPosition(index, GetScene().GetTime().time)); }
+    void Update() override {
+        GetTransform().SetPosition(TriggerPosition(index, GetScene().GetTime().time));
+    }
     void OnTriggerEnter(Collider&) override { ++enters; }
 };
 
@@ -206,7 +218,8 @@ void AddCharacter(OurWorld& world, bool animated) {
     root.AddComponent<NavMeshAgent>();
     if (animated) {
         // Hips and spine carry the rest, like the character templates.
-        Transform& hips = world.scene->CreateObject(BoneNames[0], &root.GetTransform()).GetTransform();
+        Transform& hips =
+            world.scene->CreateObject(BoneNames[0], &root.GetTransform()).GetTransform();
         hips.SetLocalPosition({0, 1.0f, 0});
         Transform& spine = world.scene->CreateObject(BoneNames[1], &hips).GetTransform();
         spine.SetLocalPosition({0, 0.2f, 0});
@@ -268,10 +281,15 @@ void BM_WorldFrame_OurLayer(benchmark::State& state) {
     for (Orbiter* t : world->triggers) enters += t->enters;
     state.counters["allocs_per_frame"] =
         static_cast<double>(AllAllocations() - allocationsBefore) / static_cast<double>(frames);
-    state.counters["trigger_enters_per_frame"] = static_cast<double>(enters) / static_cast<double>(frames);
+    state.counters["trigger_enters_per_frame"] =
+        static_cast<double>(enters) / static_cast<double>(frames);
     state.counters["agents"] = world->scene->GetService<Navigation>().ActiveAgentCount();
 }
-BENCHMARK(BM_WorldFrame_OurLayer)->ArgName("animated")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldFrame_OurLayer)
+    ->ArgName("animated")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond);
 
 // --- Bare Bullet and DetourCrowd ---------------------------------------------
 
@@ -292,11 +310,13 @@ struct BareWorld {
         for (auto& body : bodies) world.removeRigidBody(body.get());
     }
     btRigidBody& Add(std::unique_ptr<btCollisionShape> shape, const btTransform& pose, int flags) {
-        auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, shape.get()));
+        auto body = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(0, nullptr, shape.get()));
         body->setWorldTransform(pose);
         body->setInterpolationWorldTransform(pose);
         body->setCollisionFlags(flags);
-        if (flags & btCollisionObject::CF_KINEMATIC_OBJECT) body->forceActivationState(DISABLE_DEACTIVATION);
+        if (flags & btCollisionObject::CF_KINEMATIC_OBJECT)
+            body->forceActivationState(DISABLE_DEACTIVATION);
         world.addRigidBody(body.get(), 1, -1);
         shapes.push_back(std::move(shape));
         bodies.push_back(std::move(body));
@@ -333,8 +353,9 @@ void BM_WorldFrame_Bare(benchmark::State& state) {
     BareWorld physics;
     physics.world.setGravity(btVector3(0, -9.81f, 0));
     for (const Box& box : ArenaBoxes())
-        physics.Add(std::make_unique<btBoxShape>(btVector3(box.size.x, box.size.y, box.size.z) * 0.5f),
-                    At(box.position), btCollisionObject::CF_STATIC_OBJECT);
+        physics.Add(
+            std::make_unique<btBoxShape>(btVector3(box.size.x, box.size.y, box.size.z) * 0.5f),
+            At(box.position), btCollisionObject::CF_STATIC_OBJECT);
 
     dtCrowdAgentParams params{};
     params.radius = 0.5f;
@@ -344,13 +365,14 @@ void BM_WorldFrame_Bare(benchmark::State& state) {
     params.collisionQueryRange = 6.0f;
     params.pathOptimizationRange = 15.0f;
     params.separationWeight = 2.0f;
-    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                         DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
+                         DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     auto retarget = [&](BareCharacter& c) {
         glm::vec3 point = destinations.Next() + glm::vec3(0, lift, 0);
         dtPolyRef ref = 0;
         float nearest[3];
-        query->findNearestPoly(&point.x, crowd->getQueryHalfExtents(), crowd->getFilter(0), &ref, nearest);
+        query->findNearestPoly(&point.x, crowd->getQueryHalfExtents(), crowd->getFilter(0), &ref,
+                               nearest);
         if (ref) crowd->requestMoveTarget(c.crowdIndex, ref, nearest);
         c.walked = 0.0f;
     };
@@ -359,15 +381,16 @@ void BM_WorldFrame_Bare(benchmark::State& state) {
         c.feet = destinations.Next();
         glm::vec3 onMesh = c.feet + glm::vec3(0, lift, 0);
         c.crowdIndex = crowd->addAgent(&onMesh.x, &params);
-        c.body = &physics.Add(std::make_unique<btCapsuleShape>(CapsuleRadius, CapsuleHeight - 2 * CapsuleRadius),
-                              At(c.feet + glm::vec3(0, CapsuleCenterY, 0)), btCollisionObject::CF_KINEMATIC_OBJECT);
+        c.body = &physics.Add(
+            std::make_unique<btCapsuleShape>(CapsuleRadius, CapsuleHeight - 2 * CapsuleRadius),
+            At(c.feet + glm::vec3(0, CapsuleCenterY, 0)), btCollisionObject::CF_KINEMATIC_OBJECT);
     }
     for (BareCharacter& c : characters) retarget(c);
     std::vector<btRigidBody*> triggers;
     for (int i = 0; i < TriggerCount; ++i)
-        triggers.push_back(&physics.Add(std::make_unique<btSphereShape>(TriggerRadius), At(TriggerPosition(i, 0.0)),
-                                        btCollisionObject::CF_KINEMATIC_OBJECT |
-                                            btCollisionObject::CF_NO_CONTACT_RESPONSE));
+        triggers.push_back(&physics.Add(
+            std::make_unique<btSphereShape>(TriggerRadius), At(TriggerPosition(i, 0.0)),
+            btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE));
 
     std::int64_t timeMicros = 0, accumulator = 0;
     auto frame = [&] {
@@ -390,14 +413,16 @@ void BM_WorldFrame_Bare(benchmark::State& state) {
                 (glm::distance(c.feet, target) < ArriveDistance || c.walked > GiveUpSeconds))
                 retarget(c);
         }
-        for (int i = 0; i < TriggerCount; ++i) triggers[i]->setWorldTransform(At(TriggerPosition(i, seconds)));
+        for (int i = 0; i < TriggerCount; ++i)
+            triggers[i]->setWorldTransform(At(TriggerPosition(i, seconds)));
         // The crowd, and the characters follow their agents.
         crowd->update(FrameTime, nullptr);
         for (BareCharacter& c : characters) {
             const dtCrowdAgent* agent = crowd->getAgent(c.crowdIndex);
             c.feet = glm::vec3(agent->npos[0], agent->npos[1] - lift, agent->npos[2]);
             if (agent->vel[0] * agent->vel[0] + agent->vel[2] * agent->vel[2] > 0.01f)
-                c.facing = btQuaternion(btVector3(0, 1, 0), std::atan2(agent->vel[0], agent->vel[2]));
+                c.facing =
+                    btQuaternion(btVector3(0, 1, 0), std::atan2(agent->vel[0], agent->vel[2]));
         }
     };
     for (int i = 0; i < WarmUpFrames; ++i) frame();
@@ -424,7 +449,8 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
             Mean& mean = times[run.benchmark_name()];
-            mean.sum += run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
+            mean.sum += run.GetAdjustedRealTime() *
+                        benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
                         benchmark::GetTimeUnitMultiplier(run.time_unit);
             ++mean.count;
         }
