@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "platform/animation/Animator.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSource.h"
@@ -44,7 +45,6 @@
 #include "platform/scene/Scene.h"
 
 namespace {
-std::atomic<long long> newCalls{0};
 std::atomic<long long> libraryAllocations{0};
 
 void* CountedAlloc(std::size_t size) {
@@ -59,24 +59,9 @@ void CountedFree(void* p) {
 }
 
 long long AllAllocations() {
-    return newCalls.load() + libraryAllocations.load();
+    return BenchAllocations::Count() + libraryAllocations.load();
 }
 }  // namespace
-
-// The replaced global allocation functions pair malloc with free; GCC cannot
-// see that the two sides match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    newCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -105,8 +90,22 @@ constexpr float TriggerHeight = 1.0f;
 constexpr float TriggerOrbitRadius = 5.0f;
 constexpr float TriggerTurnsPerSecond = 0.2f;
 constexpr float TwoPi = 6.28318530718f;
-constexpr std::array<const char*, 7> BoneNames = {
-    "Hips", "Spine", "Head", "UpperArm.L", "UpperArm.R", "UpperLeg.L", "UpperLeg.R"};
+// A few bones of the pose driver's roles, each under an earlier one (-1:
+// the character's root), at its local offset.
+struct BoneSpec {
+    const char* name;
+    int parent;
+    glm::vec3 offset;
+};
+constexpr std::array<BoneSpec, 7> Bones = {{
+    {"Hips", -1, {0, 1.0f, 0}},
+    {"Spine", 0, {0, 0.2f, 0}},
+    {"Head", 1, {0, 0.5f, 0}},
+    {"UpperArm.L", 1, {-0.25f, 0.4f, 0}},
+    {"UpperArm.R", 1, {0.25f, 0.4f, 0}},
+    {"UpperLeg.L", 0, {-0.12f, -0.05f, 0}},
+    {"UpperLeg.R", 0, {0.12f, -0.05f, 0}},
+}};
 
 // --- The layout both sides share ---------------------------------------------
 
@@ -217,17 +216,13 @@ void AddCharacter(OurWorld& world, bool animated) {
     root.AddComponent<Rigidbody>().SetKinematic(true);
     root.AddComponent<NavMeshAgent>();
     if (animated) {
-        // Hips and spine carry the rest, like the character templates.
-        Transform& hips =
-            world.scene->CreateObject(BoneNames[0], &root.GetTransform()).GetTransform();
-        hips.SetLocalPosition({0, 1.0f, 0});
-        Transform& spine = world.scene->CreateObject(BoneNames[1], &hips).GetTransform();
-        spine.SetLocalPosition({0, 0.2f, 0});
-        for (std::size_t i = 2; i < BoneNames.size(); ++i) {
-            Transform* parent = i < 5 ? &spine : &hips;
-            world.scene->CreateObject(BoneNames[i], parent)
-                .GetTransform()
-                .SetLocalPosition({i % 2 ? 0.2f : -0.2f, i < 5 ? 0.3f : -0.1f, 0});
+        std::array<Transform*, Bones.size()> made{};
+        for (std::size_t i = 0; i < Bones.size(); ++i) {
+            Transform* parent = Bones[i].parent < 0
+                                    ? &root.GetTransform()
+                                    : made[static_cast<std::size_t>(Bones[i].parent)];
+            made[i] = &world.scene->CreateObject(Bones[i].name, parent).GetTransform();
+            made[i]->SetLocalPosition(Bones[i].offset);
         }
         root.AddComponent<Animator>();
     }

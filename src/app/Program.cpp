@@ -1,11 +1,18 @@
 #include "app/Program.h"
 
+// GCC 12 with the sanitizers reports std::function members inside
+// libstdc++'s regex automaton (used by CLI11 and below) as maybe
+// uninitialized; the warning is a known false positive of that compiler and
+// breaks the -Werror sanitizer build, so it is silenced for these headers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <CLI/CLI.hpp>
+#include <regex>
+#pragma GCC diagnostic pop
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 
 #include "app/HeadlessHost.h"
 #include "app/Scenes.h"
