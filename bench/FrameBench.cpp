@@ -3,26 +3,8 @@
 // should allocate nothing.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "AllocationCounter.h"
 #include "platform/scene/Scene.h"
-
-namespace {
-std::atomic<long long> allocations{0};
-}
-
-// The replaced global allocation functions pair malloc with free; GCC cannot
-// see that the two sides match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -55,14 +37,14 @@ void BM_Frame2000Objects200Updates(benchmark::State& state) {
     Scene scene;
     BuildScene(scene);
     for (int i = 0; i < 10; ++i) scene.Frame(1.0f / 60.0f);  // warm up: starts, lists, buffers
-    long long before = allocations.load();
+    long long before = BenchAllocations::Count();
     long long frames = 0;
     for (auto _ : state) {
         scene.Frame(1.0f / 60.0f);
         ++frames;
     }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(frames));
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(BenchAllocations::Count() - before) / static_cast<double>(frames));
     state.counters["objects"] = 2000;
 }
 BENCHMARK(BM_Frame2000Objects200Updates)->Unit(benchmark::kMicrosecond);

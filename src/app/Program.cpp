@@ -1,6 +1,13 @@
 #include "app/Program.h"
 
+// GCC 12 with the sanitizers can report std::function members inside
+// libstdc++'s regex automaton (which CLI11 may pull in) as maybe
+// uninitialized; that false positive would break the -Werror sanitizer
+// build, so it is silenced for this header only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <CLI/CLI.hpp>
+#pragma GCC diagnostic pop
 
 #include <cstdint>
 #include <cstdio>

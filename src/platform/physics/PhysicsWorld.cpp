@@ -462,7 +462,8 @@ void PhysicsWorld::ApplyPendingAccelerations(float dt) {
 void PhysicsWorld::WriteBackDynamicPoses() {
     // Parents first: writing a parent's world pose moves its children, so a
     // child written before its parent would end up displaced.
-    std::vector<std::pair<int, Collider*>> moving;
+    std::vector<std::pair<int, Collider*>>& moving = movingScratch;
+    moving.clear();
     for (Collider* collider : colliders)
         if (collider->kind == Collider::Kind::Dynamic && collider->bulletBody->isActive())
             moving.emplace_back(Depth(collider->GetSceneObject()), collider);
@@ -493,15 +494,16 @@ void PhysicsWorld::OnFixedStep(float fixedDeltaTime) {
     }
     dynamicsWorld->stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
     WriteBackDynamicPoses();
-    DiffContacts(CollectContacts());
+    CollectContacts(touchingScratch);
+    DiffContacts(touchingScratch);
 }
 
 // --- Contacts ---------------------------------------------------------------
 
-std::vector<PhysicsWorld::Contact> PhysicsWorld::CollectContacts() const {
+void PhysicsWorld::CollectContacts(std::vector<Contact>& touching) const {
     // Bullet keeps one manifold per touching pair and no history of enters
     // and exits, so we take the set of touching pairs each step and diff it.
-    std::vector<Contact> touching;
+    touching.clear();
     auto velocityAt = [](const Collider& collider, const btVector3& point) {
         if (collider.kind == Collider::Kind::Static) return glm::vec3(0.0f);
         glm::vec3 arm = ToGlm(point - collider.bulletBody->getCenterOfMassPosition());
@@ -555,10 +557,9 @@ std::vector<PhysicsWorld::Contact> PhysicsWorld::CollectContacts() const {
     touching.erase(std::unique(touching.begin(), touching.end(),
                                [](const Contact& x, const Contact& y) { return x.key == y.key; }),
                    touching.end());
-    return touching;
 }
 
-void PhysicsWorld::DiffContacts(std::vector<Contact> touching) {
+void PhysicsWorld::DiffContacts(std::vector<Contact>& touching) {
     auto exitOf = [](const Contact& c) {
         return ContactEvent{EventKind::Exit, c, c.low.Get(), c.high.Get()};
     };
@@ -584,7 +585,10 @@ void PhysicsWorld::DiffContacts(std::vector<Contact> touching) {
             ++j;
         }
     }
-    contacts = std::move(touching);
+    // Swapped, not moved: both buffers keep their capacity for the next
+    // step. The old set's references are let go now.
+    contacts.swap(touching);
+    touching.clear();
     DeliverEvents();
 }
 
@@ -640,7 +644,8 @@ void PhysicsWorld::Deliver(const ContactEvent& event) {
     auto notify = [&](Collider* receiver, const Ref<Collider>& receiverRef, Collider* other,
                       const Ref<Collider>& otherRef, bool receiverIsLow) {
         if (!receiverRef) return;
-        std::vector<Ref<Component>> targets;
+        std::vector<Ref<Component>>& targets = targetsScratch;
+        targets.clear();
         for (auto& component : receiver->GetSceneObject().Components())
             targets.emplace_back(component.get());
         Collision collision;
@@ -670,6 +675,7 @@ void PhysicsWorld::Deliver(const ContactEvent& event) {
                     component->OnCollisionExit(collision);
             }
         }
+        targets.clear();
     };
     // An enter whose collider left before its turn was dropped with its
     // pair; this only guards colliders freed without leaving.

@@ -46,6 +46,7 @@ class btRigidBody;
 namespace Platform {
 
 class Scene;
+class Component;
 class Collider;
 class Rigidbody;
 class Joint;
@@ -158,8 +159,12 @@ private:
     void PushTransforms(bool stepping);
     void ApplyPendingAccelerations(float dt);
     void WriteBackDynamicPoses();
-    std::vector<Contact> CollectContacts() const;
-    void DiffContacts(std::vector<Contact> touching);
+    // Fills `touching` with the pairs touching after the step, by key.
+    void CollectContacts(std::vector<Contact>& touching) const;
+    // Queues the enters and exits between `contacts` and `touching`, makes
+    // `touching` the new `contacts` (the old set is left in `touching`,
+    // cleared) and delivers.
+    void DiffContacts(std::vector<Contact>& touching);
     void CloseContactsOf(Collider& collider);
     void DeliverEvents();
     void Deliver(const ContactEvent& event);
@@ -182,6 +187,13 @@ private:
     std::vector<ContactEvent> pendingEvents;
     std::size_t deliverIndex = 0;  // the event being delivered
     bool delivering = false;
+    // Scratch buffers kept between steps so that a steady step allocates
+    // nothing: the pairs touching now, the dynamic bodies to write back, and
+    // the components one event is delivered to (Deliver never nests, as
+    // DeliverEvents is not re-entered).
+    std::vector<Contact> touchingScratch;
+    std::vector<std::pair<int, Collider*>> movingScratch;
+    std::vector<Ref<Component>> targetsScratch;
 };
 
 }  // namespace Platform

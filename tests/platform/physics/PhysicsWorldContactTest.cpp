@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <tuple>
 
 #include "platform/core/Log.h"
@@ -154,6 +155,40 @@ TEST_F(PhysicsTest, FallingBallReportsCollisionWithNormalAndVelocity) {
     Frames(3);
     EXPECT_EQ(ballEvents.Count("collision exit"), 1);
     EXPECT_EQ(floorEvents.Count("collision exit"), 1);
+}
+
+TEST_F(PhysicsTest, SweepOverARowOpensAndClosesEachPairOnce) {
+    // The touching set grows and shrinks from step to step while pairs
+    // overlap in time: each must still enter once and exit once, in the
+    // order the sweep reaches them.
+    constexpr int Posts = 5;
+    std::vector<ContactRecorder*> posts;
+    for (int i = 0; i < Posts; ++i)
+        posts.push_back(
+            &Ball("Post" + std::to_string(i), {static_cast<float>(i) * 0.8f, 1, 0}, 0.2f)
+                 .AddComponent<ContactRecorder>());
+    SceneObject& sweeper = Ball("Sweeper", {-2, 1, 0}, 0.5f, 0, true);
+    sweeper.AddComponent<Rigidbody>().SetKinematic(true);
+    auto& events = sweeper.AddComponent<ContactRecorder>();
+    int mostOpen = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+        sweeper.GetTransform().Translate({0.03f, 0, 0});
+        scene.Frame(FrameTime);
+        mostOpen = std::max(mostOpen, events.Count("trigger enter") - events.Count("trigger exit"));
+    }
+    ASSERT_GE(mostOpen, 2) << "the pairs must overlap in time for this test to mean anything";
+    for (int i = 0; i < Posts; ++i)
+        EXPECT_EQ(posts[i]->Log(),
+                  (std::vector<std::string>{"trigger enter Sweeper", "trigger exit Sweeper"}))
+            << "Post" << i;
+    std::vector<std::string> enters, exits;
+    for (const std::string& line : events.Log())
+        (line.starts_with("trigger enter") ? enters : exits)
+            .push_back(line.substr(line.rfind(' ') + 1));
+    std::vector<std::string> inOrder;
+    for (int i = 0; i < Posts; ++i) inOrder.push_back("Post" + std::to_string(i));
+    EXPECT_EQ(enters, inOrder);
+    EXPECT_EQ(exits, inOrder);
 }
 
 TEST_F(PhysicsTest, StaticCollidersTouchingReportNothing) {
