@@ -322,8 +322,7 @@ void BM_TweensAndCameras(benchmark::State& state) {
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(AllAllocations() - allocationsBefore) / static_cast<double>(frames);
-    state.counters["tweens"] =
-        static_cast<double>(scene.GetService<TweenService>().ActiveCount());
+    state.counters["tweens"] = static_cast<double>(scene.GetService<TweenService>().ActiveCount());
 }
 BENCHMARK(BM_TweensAndCameras)->Unit(benchmark::kMicrosecond);
 
