@@ -7,6 +7,7 @@
 //     kinematic capsule; each picks a new destination when it arrives;
 //   - 20 kinematic sphere triggers moved along circles by setting their
 //     transform every frame.
+// A third benchmark runs the tweens and the camera rig alone.
 // Our frame is Scene::Frame(1/60); the bare frame steps Bullet with the same
 // fixed 0.02 s pattern and updates the crowd once. Both report the time and
 // the heap allocations of a steady-state frame; the summary after the table
@@ -35,6 +36,8 @@
 
 #include "AllocationCounter.h"
 #include "platform/animation/Animator.h"
+#include "platform/camera/CameraBrain.h"
+#include "platform/camera/VirtualCamera.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSource.h"
 #include "platform/navigation/Navigation.h"
@@ -42,7 +45,10 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
+#include "platform/tween/Tween.h"
+#include "platform/tween/TweenService.h"
 
 namespace {
 std::atomic<long long> libraryAllocations{0};
@@ -286,6 +292,40 @@ BENCHMARK(BM_WorldFrame_OurLayer)
     ->Arg(0)
     ->Unit(benchmark::kMicrosecond);
 
+// The rest of the world services' per-frame work on its own: 20 endless
+// tweens (a yoyo scale and a rotation each) and a camera brain following one
+// of the tweened objects through a virtual camera. No bare counterpart: it
+// reports time and allocations of a steady frame.
+void BM_TweensAndCameras(benchmark::State& state) {
+    Scene scene("TweenBench");
+    std::vector<Transform*> movers;
+    for (int i = 0; i < TriggerCount; ++i) {
+        Transform& t = scene.CreateObject("Tweened").GetTransform();
+        t.SetPosition(TriggerPosition(i, 0.0));
+        Tween::LocalScale(t, 1.5f, 0.5f).SetLoops(-1, LoopType::Yoyo).SetEase(Ease::OutBounce);
+        Tween::Rotate(t, {0, 180, 0}, 1.0f).SetLoops(-1, LoopType::Restart);
+        movers.push_back(&t);
+    }
+    SceneObject& shot = scene.CreateObject("VirtualCamera");
+    auto& virtualCamera = shot.AddComponent<VirtualCamera>();
+    virtualCamera.Follow = Ref<Transform>(movers[0]);
+    virtualCamera.LookAt = Ref<Transform>(movers[0]);
+    SceneObject& lens = scene.CreateObject("MainCamera");
+    lens.AddComponent<Camera>();
+    lens.AddComponent<CameraBrain>();
+    for (int i = 0; i < WarmUpFrames; ++i) scene.Frame(FrameTime);
+    long long allocationsBefore = AllAllocations();
+    long long frames = 0;
+    for (auto _ : state) {
+        scene.Frame(FrameTime);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(AllAllocations() - allocationsBefore) / static_cast<double>(frames);
+    state.counters["tweens"] = static_cast<double>(scene.GetService<TweenService>().ActiveCount());
+}
+BENCHMARK(BM_TweensAndCameras)->Unit(benchmark::kMicrosecond);
+
 // --- Bare Bullet and DetourCrowd ---------------------------------------------
 
 btTransform At(const glm::vec3& p, const btQuaternion& rotation = btQuaternion::getIdentity()) {
@@ -457,7 +497,8 @@ public:
         double bareTime = bare->second.Value();
         std::printf("\nbare Bullet + DetourCrowd: %.1f us per frame\n", bareTime);
         for (const auto& [name, mean] : times) {
-            if (name == bare->first) continue;
+            // Only the arena frames have a bare counterpart.
+            if (name == bare->first || !name.starts_with("BM_WorldFrame_")) continue;
             std::printf("%s: %.1f us per frame, %.2fx the bare frame\n", name.c_str(), mean.Value(),
                         mean.Value() / bareTime);
         }

@@ -10,13 +10,17 @@ namespace Platform {
 void CameraRig::OnLateStep(float deltaTime) {
     std::erase_if(cameras, [](const auto& c) { return !c; });
     std::erase_if(brains, [](const auto& b) { return !b; });
-    // Copies: a camera's update must not see the lists change under it.
-    auto movingCameras = cameras;
+    // Copies: a camera's update must not see the lists change under it. The
+    // copies' buffers are kept between frames so that a steady frame
+    // allocates nothing.
+    movingCameras.assign(cameras.begin(), cameras.end());
     for (auto& camera : movingCameras)
         if (VirtualCamera* c = camera.Get(); c && c->IsActiveAndEnabled()) c->UpdatePose(deltaTime);
-    auto placingBrains = brains;
+    movingCameras.clear();
+    placingBrains.assign(brains.begin(), brains.end());
     for (auto& brain : placingBrains)
         if (CameraBrain* b = brain.Get(); b && b->IsActiveAndEnabled()) b->Place(deltaTime);
+    placingBrains.clear();
 }
 
 void CameraRig::Add(VirtualCamera& camera) {

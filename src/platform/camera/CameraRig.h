@@ -33,6 +33,9 @@ public:
 private:
     std::vector<Ref<VirtualCamera>> cameras;
     std::vector<Ref<CameraBrain>> brains;
+    // The late step's snapshots of the two lists.
+    std::vector<Ref<VirtualCamera>> movingCameras;
+    std::vector<Ref<CameraBrain>> placingBrains;
     std::uint64_t serial = 0;
 };
 

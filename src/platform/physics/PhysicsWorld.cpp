@@ -218,6 +218,7 @@ void PhysicsWorld::RemoveFromBullet(Collider& collider) {
 void PhysicsWorld::ConfigureBody(Collider& collider) {
     // Which body, if any, this collider carries.
     Rigidbody* rb = collider.GetSceneObject().GetComponent<Rigidbody>();
+    Collider::Kind previousKind = collider.kind;
     Collider::Kind kind = Collider::Kind::Static;
     if (collider.body && collider.body != rb && collider.body->collider == &collider)
         collider.body->collider = nullptr;
@@ -274,6 +275,15 @@ void PhysicsWorld::ConfigureBody(Collider& collider) {
         body.updateInertiaTensor();
         float dt = scene.GetTime().fixedDeltaTime;
         body.setDamping(BulletDamping(rb->drag, dt), BulletDamping(rb->angularDrag, dt));
+        if (previousKind != Collider::Kind::Dynamic) {
+            // A body that turns dynamic starts at rest. What Bullet holds for
+            // a kinematic body is the velocity it derived from the last step's
+            // move, and that move may be a jump (carried to a new spot, a
+            // ragdoll stood up again): inherited, it would launch the body,
+            // at a speed that depends on how many steps ran since.
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+        }
         body.forceActivationState(ACTIVE_TAG);
         body.activate(true);
     } else {

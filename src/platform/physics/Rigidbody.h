@@ -11,7 +11,9 @@
 //
 // The body needs a Collider on the same object (the first one to join the
 // world carries it). Switching isKinematic at run time keeps the body's
-// joints (the ragdoll's kinematic <-> dynamic switch).
+// joints (the ragdoll's kinematic <-> dynamic switch); a body that turns
+// dynamic starts at rest (give it a push with SetLinearVelocity after the
+// switch).
 //
 // Velocity and force calls act on the body in the world; while the object is
 // inactive or has no collider they do nothing.

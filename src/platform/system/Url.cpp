@@ -32,6 +32,18 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     });
 }
 
+bool IsHexDigit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// RFC 3986's unreserved and reserved characters ('%' is handled apart).
+bool IsUriCharacter(char c) {
+    auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80) return false;
+    if (std::isalnum(u)) return true;
+    return std::string_view("-._~:/?#[]@!$&'()*+,;=").find(c) != std::string_view::npos;
+}
+
 }  // namespace
 
 bool IsOpenableUrl(std::string_view url) {
@@ -45,10 +57,21 @@ bool IsOpenableUrl(std::string_view url) {
     // The host: up to the first '/', '?' or '#'; it must not be empty.
     std::size_t hostEnd = rest.find_first_of("/?#");
     if (rest.substr(0, hostEnd).empty()) return false;
-    return std::none_of(url.begin(), url.end(), [](char c) {
-        auto u = static_cast<unsigned char>(c);
-        return u <= 0x20 || u == 0x7F;
-    });
+    // Only the characters a URI may hold, and '%' only as an escape: the
+    // address goes to the desktop's opener, and quotes, backquotes, angle
+    // brackets, backslashes, control or non-ASCII bytes have no business in
+    // a link (a non-ASCII address must come percent-encoded).
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        char c = url[i];
+        if (c == '%') {
+            if (i + 2 >= url.size() || !IsHexDigit(url[i + 1]) || !IsHexDigit(url[i + 2]))
+                return false;
+            i += 2;
+        } else if (!IsUriCharacter(c)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool OpenUrl(std::string_view url) {

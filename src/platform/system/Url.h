@@ -22,7 +22,9 @@ enum class UrlMode {
 };
 
 // Whether `url` is an address OpenUrl accepts: http:// or https:// (any
-// letter case), a host, and no spaces or control characters.
+// letter case), a host, and nothing but the characters a URI may hold
+// (letters, digits, -._~:/?#[]@!$&'()*+,;= and %XX escapes): no spaces,
+// quotes, backquotes, backslashes, control or raw non-ASCII bytes.
 bool IsOpenableUrl(std::string_view url);
 
 // Opens (or records) `url`. False when the address is refused or the

@@ -12,8 +12,9 @@ void TweenService::Add(std::shared_ptr<detail::TweenCore> tween) {
 
 void TweenService::OnTweensStep(float deltaTime) {
     // A snapshot: OnComplete may start or kill tweens. Tweens started during
-    // the step first move in the next one.
-    auto playing = tweens;
+    // the step first move in the next one. The snapshot buffer is kept
+    // between steps so that a steady step allocates nothing.
+    playing.assign(tweens.begin(), tweens.end());
     for (auto& tween : playing) {
         if (!tween->target) {
             // The transform was destroyed: the tween ends without a word.
@@ -22,6 +23,7 @@ void TweenService::OnTweensStep(float deltaTime) {
         }
         tween->Advance(deltaTime);
     }
+    playing.clear();
     Prune();
 }
 

@@ -27,6 +27,7 @@ public:
 private:
     void Prune();
     std::vector<std::shared_ptr<detail::TweenCore>> tweens;
+    std::vector<std::shared_ptr<detail::TweenCore>> playing;  // the step's snapshot
 };
 
 }  // namespace Platform

@@ -147,5 +147,22 @@ TEST_F(CameraBrainTest, DestroyedFollowTargetLeavesCameraInPlace) {
     EXPECT_EQ(CameraPosition(), at);
 }
 
+TEST_F(CameraBrainTest, WithoutAVirtualCameraTheCameraStaysWhereItIs) {
+    cameraObject.GetTransform().SetPosition({1, 2, 3});
+    Run(3);
+    EXPECT_EQ(brain.ActiveCamera(), nullptr);
+    EXPECT_EQ(CameraPosition(), glm::vec3(1, 2, 3));
+
+    // The only shot comes and goes: the camera keeps its last place.
+    VirtualCamera& vc = MakeCamera("Only", 10, {0, 10, 0});
+    Run(1);
+    EXPECT_EQ(CameraPosition(), glm::vec3(0, 10, 0));
+    scene.DestroyNow(vc.GetSceneObject());
+    Run(3);
+    EXPECT_EQ(brain.ActiveCamera(), nullptr);
+    EXPECT_EQ(CameraPosition(), glm::vec3(0, 10, 0));
+    EXPECT_FALSE(brain.IsBlending());
+}
+
 }  // namespace
 }  // namespace Platform

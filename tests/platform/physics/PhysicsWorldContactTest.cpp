@@ -223,6 +223,32 @@ TEST_F(PhysicsTest, LayerMatrixKeepsPairsApart) {
               (std::vector<std::string>{"trigger enter Mover", "trigger exit Mover"}));
 }
 
+TEST_F(PhysicsTest, TriggerFlagFlippedMidContactEndsOneKindAndStartsTheOther) {
+    SceneObject& zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, 0, true);
+    auto& events = zone.AddComponent<ContactRecorder>();
+    SceneObject& mover = Ball("Mover", {0, 0, 0}, 0.3f);
+    mover.AddComponent<Rigidbody>().SetKinematic(true);
+    auto& moverEvents = mover.AddComponent<ContactRecorder>();
+    Frames(3);
+    auto& shape = *zone.GetComponent<BoxCollider>();
+    shape.SetTrigger(false);
+    Frames(3);
+    shape.SetTrigger(true);
+    Frames(3);
+    const std::vector<std::string> expected = {"trigger enter Mover", "trigger exit Mover",
+                                               "collision enter Mover", "collision exit Mover",
+                                               "trigger enter Mover"};
+    EXPECT_EQ(events.Log(), expected);
+    EXPECT_EQ(moverEvents.Count("trigger enter"), 2);
+    EXPECT_EQ(moverEvents.Count("collision exit"), 1);
+
+    // A second trigger or a layer both sides still meet changes nothing.
+    mover.GetComponent<SphereCollider>()->SetTrigger(true);
+    mover.SetLayer(3);
+    Frames(3);
+    EXPECT_EQ(events.Log(), expected);
+}
+
 // Destroys its own object from inside its trigger enter.
 class SelfDestroyOnTrigger : public Component {
 public:

@@ -74,7 +74,13 @@ protected:
                     {0.1f * side, 0.45f + lift, 0}, true);
         }
         Frames(2);
+        for (const Part& p : parts)
+            standing.emplace_back(p.object->GetTransform().LocalPosition(),
+                                  p.object->GetTransform().LocalRotation());
     }
+
+    // Each part's authored local pose.
+    std::vector<std::pair<glm::vec3, glm::quat>> standing;
 
     void SetKinematic(bool kinematic) {
         for (Part& p : parts) p.body->SetKinematic(kinematic);
@@ -142,6 +148,44 @@ TEST_F(Ragdoll, FallsAndRestsOnTheFloorThenFollowsItsPartsAgain) {
     SetKinematic(false);
     Seconds(3.0f);
     EXPECT_LT(WidestJointGap(), 0.005f);
+}
+
+TEST_F(Ragdoll, SurvivesManySwitchesWhereverItWasCarried) {
+    // Fall, get carried elsewhere and stood up, fall again, some falls cut
+    // short. Carrying the kinematic parts is a jump of metres in one step:
+    // a fall must start from rest, not with the speed of that jump, however
+    // many fixed steps the last frames happened to hold.
+    for (int round = 0; round < 6; ++round) {
+        glm::vec3 spot(static_cast<float>(round) * 3.0f - 8.0f, 0, static_cast<float>(round % 2));
+        SetKinematic(true);
+        root->GetTransform().SetPosition(spot);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            Transform& part = parts[i].object->GetTransform();
+            part.SetLocalPosition(standing[i].first);
+            part.SetLocalRotation(standing[i].second);
+        }
+        Frames(1 + round % 2);  // one fixed step or two since the jump
+        for (const Part& p : parts)
+            ASSERT_NEAR(glm::distance(p.body->Position(), p.object->GetTransform().Position()),
+                        0.0f, 1e-4f)
+                << "round " << round << ": " << p.object->Name() << " does not follow";
+
+        SetKinematic(false);
+        for (const Part& p : parts)
+            EXPECT_LT(glm::length(p.body->LinearVelocity()), 0.01f)
+                << "round " << round << ": " << p.object->Name() << " starts moving";
+        bool cutShort = round % 3 == 1;
+        Seconds(cutShort ? 0.3f : 3.0f);
+        for (const Part& p : parts) {
+            glm::vec3 at = p.object->GetTransform().Position();
+            EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(spot.x, spot.z)), 1.5f)
+                << "round " << round << ": " << p.object->Name() << " fell far from its spot";
+            EXPECT_GT(at.y, 0.0f) << "round " << round << ": " << p.object->Name();
+        }
+        if (!cutShort) {
+            EXPECT_LT(WidestJointGap(), 0.005f) << "round " << round;
+        }
+    }
 }
 
 TEST_F(Ragdoll, JointGoesDownWithItsConnectedBodyAndComesBack) {

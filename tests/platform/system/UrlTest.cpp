@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/core/Log.h"
 #include "platform/system/Url.h"
 
@@ -25,6 +27,7 @@ TEST_F(UrlTest, RecordModeKeepsTheRequestWithoutLaunching) {
 struct UrlCase {
     const char* url;
     bool openable;
+    friend void PrintTo(const UrlCase& c, std::ostream* os) { *os << '"' << c.url << '"'; }
 };
 
 class UrlSchemeTest : public UrlTest, public ::testing::WithParamInterface<UrlCase> {};
@@ -45,13 +48,23 @@ TEST_P(UrlSchemeTest, OnlyHttpAndHttpsWithAHostAreOpened) {
 
 INSTANTIATE_TEST_SUITE_P(
     Schemes, UrlSchemeTest,
-    ::testing::Values(UrlCase{"http://example.org", true}, UrlCase{"HTTPS://Example.org/a#b", true},
-                      UrlCase{"file:///etc/passwd", false}, UrlCase{"javascript:alert(1)", false},
-                      UrlCase{"mailto:someone@example.org", false},
-                      UrlCase{"ftp://example.org", false}, UrlCase{"https://", false},
-                      UrlCase{"https:///path", false}, UrlCase{"https://example.org/a b", false},
-                      UrlCase{"https://example.org/\n--flag", false}, UrlCase{"example.org", false},
-                      UrlCase{"", false}));
+    ::testing::Values(
+        UrlCase{"http://example.org", true}, UrlCase{"HTTPS://Example.org/a#b", true},
+        UrlCase{"file:///etc/passwd", false}, UrlCase{"javascript:alert(1)", false},
+        UrlCase{"mailto:someone@example.org", false}, UrlCase{"ftp://example.org", false},
+        UrlCase{"https://", false}, UrlCase{"https:///path", false},
+        UrlCase{"https://example.org/a b", false}, UrlCase{"https://example.org/\n--flag", false},
+        UrlCase{"example.org", false}, UrlCase{"", false},
+        // Everything a URI may hold passes, escapes included.
+        UrlCase{"https://user@example.org:8080/a-b_c.d~e/(x)?q=1&r=[2]*;s=$'+,#!", true},
+        UrlCase{"https://example.org/caf%C3%A9", true},
+        // What the desktop's opener must never see.
+        UrlCase{"https://example.org/`id`", false}, UrlCase{"https://example.org/\"$(id)\"", false},
+        UrlCase{"https://example.org/a\\b", false}, UrlCase{"https://example.org/<script>", false},
+        UrlCase{"https://example.org/a|b", false}, UrlCase{"https://example.org/{x}", false},
+        UrlCase{"https://example.org/caf\xC3\xA9", false},
+        UrlCase{"https://example.org/\xE2\x80\xAEtxt", false},
+        UrlCase{"https://example.org/%zz", false}, UrlCase{"https://example.org/%4", false}));
 
 }  // namespace
 }  // namespace Platform

@@ -332,5 +332,40 @@ TEST_F(TweenTest, RoutineWaitEndsWhenTweenIsKilledOrItsTransformDies) {
     EXPECT_EQ(waiter.events.size(), 2u);
 }
 
+TEST_F(TweenTest, KillAllInsideOnCompleteEndsTheOthersOnce) {
+    // A completion that clears every tween of its transform, itself included,
+    // with `complete`: each callback runs once, nothing recurses or survives.
+    int moveDone = 0, scaleDone = 0;
+    Tween scale = Tween::LocalScale(t, 3.0f, 5.0f).SetEase(Ease::Linear);
+    Tween move = Tween::Move(t, {1, 0, 0}, 0.2f);
+    move.OnComplete([&] {
+        ++moveDone;
+        Tween::KillAll(t, true);
+        move.Kill(true);
+    });
+    scale.OnComplete([&] {
+        ++scaleDone;
+        Tween::KillAll(t, true);
+    });
+    Run(4);
+    EXPECT_EQ(moveDone, 1);
+    EXPECT_EQ(scaleDone, 1);
+    ExpectNear(t.LocalScale(), glm::vec3(3.0f));
+    EXPECT_FALSE(scale.IsActive());
+    EXPECT_EQ(scene.GetService<TweenService>().ActiveCount(), 0u);
+}
+
+TEST_F(TweenTest, RoutineWhoseOwnerDiesNeverResumes) {
+    SceneObject& holder = scene.CreateObject("Holder");
+    Waiter& waiter = holder.AddComponent<Waiter>();
+    Tween move = Tween::LocalMove(t, {1, 0, 0}, 0.3f);
+    waiter.StartRoutine(waiter.AwaitCompletion(move));
+    Run(1);
+    scene.Destroy(holder);
+    Run(6);  // the tween completes after its waiter is gone (ASan checks the rest)
+    EXPECT_TRUE(move.IsComplete());
+    EXPECT_EQ(scene.Find("Holder"), nullptr);
+}
+
 }  // namespace
 }  // namespace Platform
