@@ -1,12 +1,15 @@
 // One rendered frame of a busy match: 50 characters, the arena floor and
 // walls, 100 paint splats, against the 16.7 ms budget of 60 frames a second.
 // Needs a display (run under xvfb-run); without one it reports a skip.
+// Also reports the heap allocations our code makes per frame in steady
+// state (the driver's own are not counted).
 #include <GL/gl.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "AllocationCounter.h"
 #include "platform/gl/GlBackend.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PaintSurface.h"
@@ -79,11 +82,20 @@ void BM_RenderFrame(benchmark::State& state) {
         Scene scene("Bench");
         BuildArena(scene);
         SceneRenderer renderer;
+        // Warm-up: the first frame uploads the paint canvas and sizes the
+        // renderer's buffers.
+        for (int i = 0; i < 3; ++i) renderer.Render(scene, *backend, 720, 1280);
+        glFinish();
+        long long allocationsBefore = BenchAllocations::Count();
+        long long frames = 0;
         for (auto _ : state) {
             renderer.Render(scene, *backend, 720, 1280);
             glFinish();  // the frame's real cost, not only its submission
+            ++frames;
         }
         state.counters["budget_ms"] = 16.7;
+        state.counters["allocs_per_frame"] =
+            static_cast<double>(BenchAllocations::Count() - allocationsBefore) / static_cast<double>(frames);
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

@@ -4,6 +4,7 @@
 #include <GL/glext.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -16,13 +17,14 @@ constexpr const char* MeshVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec3 vWorld;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = mat3(transpose(inverse(uModel))) * aNormal;
+    vNormal = uNormalMatrix * aNormal;
     gl_Position = uViewProjection * world;
 })";
 
@@ -123,11 +125,30 @@ unsigned Link(const char* vertex, const char* fragment) {
 
 GLint Uniform(unsigned program, const char* name) { return glGetUniformLocation(program, name); }
 
+// The inverse transpose keeps normals perpendicular under non-uniform
+// scale (a stretched wall). Computed once per draw here rather than per
+// vertex in the shader, which costs a 4 x 4 inverse per vertex on a
+// software renderer.
+glm::mat3 NormalMatrix(const glm::mat4& model) {
+    glm::mat3 m(model);
+    if (std::abs(glm::determinant(m)) < 1e-12f) return m;
+    return glm::transpose(glm::inverse(m));
+}
+
 }  // namespace
 
 GlBackend::GlBackend() {
     meshProgram = Link(MeshVertexShader, MeshFragmentShader);
     spriteProgram = Link(SpriteVertexShader, SpriteFragmentShader);
+    // Looked up once: a lookup by name per draw is a string search in the
+    // driver, hundreds of times a frame.
+    meshUniforms = {Uniform(meshProgram, "uModel"),          Uniform(meshProgram, "uNormalMatrix"),
+                    Uniform(meshProgram, "uViewProjection"), Uniform(meshProgram, "uColor"),
+                    Uniform(meshProgram, "uTopColor"),       Uniform(meshProgram, "uTopBlend"),
+                    Uniform(meshProgram, "uSaturation"),     Uniform(meshProgram, "uLightDirection"),
+                    Uniform(meshProgram, "uEye")};
+    spriteUniforms = {Uniform(spriteProgram, "uViewProjection"), Uniform(spriteProgram, "uMode"),
+                      Uniform(spriteProgram, "uTexture")};
     for (int i = 0; i < PrimitiveMeshCount; ++i) {
         MeshData data = BuildPrimitiveMesh(static_cast<PrimitiveMesh>(i));
         MeshBuffers& m = meshes[i];
@@ -192,23 +213,25 @@ void GlBackend::BeginFrame(const FrameView& v) {
 
     glm::mat4 viewProjection = v.projection * v.view;
     glUseProgram(meshProgram);
-    glUniformMatrix4fv(Uniform(meshProgram, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(meshUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glm::vec3 light = glm::normalize(glm::vec3(-0.4f, 1.0f, -0.55f));
-    glUniform3fv(Uniform(meshProgram, "uLightDirection"), 1, glm::value_ptr(light));
-    glUniform3fv(Uniform(meshProgram, "uEye"), 1, glm::value_ptr(v.eye));
+    glUniform3fv(meshUniforms.lightDirection, 1, glm::value_ptr(light));
+    glUniform3fv(meshUniforms.eye, 1, glm::value_ptr(v.eye));
     glUseProgram(spriteProgram);
-    glUniformMatrix4fv(Uniform(spriteProgram, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform1i(Uniform(spriteProgram, "uTexture"), 0);
+    glUniformMatrix4fv(spriteUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform1i(spriteUniforms.texture, 0);
 }
 
 void GlBackend::DrawMesh(const MeshDraw& d) {
     glUseProgram(meshProgram);
     glDepthMask(d.color.a < 0.999f ? GL_FALSE : GL_TRUE);
-    glUniformMatrix4fv(Uniform(meshProgram, "uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
-    glUniform4fv(Uniform(meshProgram, "uColor"), 1, glm::value_ptr(d.color));
-    glUniform4fv(Uniform(meshProgram, "uTopColor"), 1, glm::value_ptr(d.topColor));
-    glUniform1f(Uniform(meshProgram, "uTopBlend"), d.topBlend);
-    glUniform1f(Uniform(meshProgram, "uSaturation"), d.saturation);
+    glm::mat3 normalMatrix = NormalMatrix(d.model);
+    glUniformMatrix4fv(meshUniforms.model, 1, GL_FALSE, glm::value_ptr(d.model));
+    glUniformMatrix3fv(meshUniforms.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform4fv(meshUniforms.color, 1, glm::value_ptr(d.color));
+    glUniform4fv(meshUniforms.topColor, 1, glm::value_ptr(d.topColor));
+    glUniform1f(meshUniforms.topBlend, d.topBlend);
+    glUniform1f(meshUniforms.saturation, d.saturation);
     const MeshBuffers& m = meshes[static_cast<int>(d.mesh)];
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -286,7 +309,7 @@ void GlBackend::DrawBillboards(const std::vector<Billboard>& billboards) {
 void GlBackend::DrawSprites(const std::vector<SpriteVertex>& vertices, SpriteMode mode, unsigned texture) {
     if (vertices.empty()) return;
     glUseProgram(spriteProgram);
-    glUniform1i(Uniform(spriteProgram, "uMode"), mode);
+    glUniform1i(spriteUniforms.mode, mode);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glDepthMask(GL_FALSE);

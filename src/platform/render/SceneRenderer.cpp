@@ -21,12 +21,41 @@ constexpr float ShadowLift = 0.02f;
 
 float ViewDepth(const FrameView& view, const glm::vec3& world) { return (view.view * glm::vec4(world, 1.0f)).z; }
 
+Camera* FirstActiveCamera(const SceneObject& object) {
+    if (!object.ActiveInHierarchy()) return nullptr;
+    for (const auto& component : object.Components())
+        if (auto* camera = dynamic_cast<Camera*>(component.get()); camera && camera->IsActiveAndEnabled())
+            return camera;
+    for (const auto& child : object.Children())
+        if (Camera* camera = FirstActiveCamera(*child)) return camera;
+    return nullptr;
+}
+
 }  // namespace
 
 Camera* SceneRenderer::FindActiveCamera(const Scene& scene) {
-    for (Camera* camera : scene.FindAll<Camera>())
-        if (camera->IsActiveAndEnabled()) return camera;
+    // Walked by hand rather than through FindAll: this runs every frame and
+    // must not allocate.
+    for (const auto& root : scene.Roots())
+        if (Camera* camera = FirstActiveCamera(*root)) return camera;
     return nullptr;
+}
+
+void SceneRenderer::Collect(const SceneObject& object) {
+    if (!object.ActiveInHierarchy()) return;
+    for (const auto& owned : object.Components()) {
+        Component* component = owned.get();
+        if (!component->IsActiveAndEnabled()) continue;
+        if (auto* r = dynamic_cast<MeshRenderer*>(component))
+            meshes.push_back(r);
+        else if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(component))
+            skinned.push_back(s);
+        else if (auto* p = dynamic_cast<PaintSurface*>(component))
+            surfaces.push_back(p);
+        else if (auto* e = dynamic_cast<ParticleEffect*>(component))
+            effects.push_back(e);
+    }
+    for (const auto& child : object.Children()) Collect(*child);
 }
 
 FrameView SceneRenderer::ViewOf(const Camera& camera, int width, int height) {
@@ -80,6 +109,11 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
     }
     transparent.clear();
     billboards.clear();
+    meshes.clear();
+    skinned.clear();
+    surfaces.clear();
+    effects.clear();
+    for (const auto& root : scene.Roots()) Collect(*root);
     auto submit = [&](MeshDraw draw, PrimitiveMesh mesh, const glm::mat4& model) {
         draw.mesh = mesh;
         draw.model = model;
@@ -90,22 +124,18 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
     };
 
     // 1. Opaque meshes (transparent ones are kept for later).
-    for (MeshRenderer* r : scene.FindAll<MeshRenderer>()) {
-        if (!r->IsActiveAndEnabled()) continue;
+    for (MeshRenderer* r : meshes) {
         if (auto mesh = r->Mesh()) submit(ShadeOf(r->GetMaterial()), *mesh, r->GetTransform().LocalToWorld());
     }
-    auto skinned = scene.FindAll<SkinnedMeshRenderer>();
     for (SkinnedMeshRenderer* r : skinned) {
-        if (!r->IsActiveAndEnabled()) continue;
         MeshDraw shade = ShadeOf(r->GetMaterial());
         for (std::size_t i = 0; i < r->parts.size(); ++i)
             if (auto mesh = r->PartMesh(i)) submit(shade, *mesh, r->PartMatrix(i));
     }
 
     // 2. Paint on its surfaces.
-    auto surfaces = scene.FindAll<PaintSurface>();
     for (PaintSurface* s : surfaces) {
-        if (!s->IsActiveAndEnabled() || s->Canvas().empty()) continue;
+        if (s->Canvas().empty()) continue;
         glm::mat4 face = s->GetTransform().LocalToWorld() *
                          glm::translate(glm::mat4(1.0f), {0.0f, s->surfaceHeight + PaintLift, 0.0f}) *
                          glm::scale(glm::mat4(1.0f), {s->size.x, 1.0f, s->size.y});
@@ -115,7 +145,7 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
     // 3. A blob shadow under each character: centred under its parts, on the
     //    paint surface below it when there is one, else at its root's height.
     for (SkinnedMeshRenderer* r : skinned) {
-        if (!r->IsActiveAndEnabled() || r->shadowRadius <= 0.0f) continue;
+        if (r->shadowRadius <= 0.0f) continue;
         glm::vec3 centre = r->GetTransform().Position();
         if (!r->parts.empty()) {
             glm::vec3 sum(0.0f);
@@ -124,7 +154,7 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
             centre = {mean.x, centre.y, mean.z};
         }
         for (PaintSurface* s : surfaces) {
-            if (s->IsActiveAndEnabled() && s->Covers(centre, 3.0f)) {
+            if (s->Covers(centre, 3.0f)) {
                 centre.y = s->SurfaceHeightAt(centre);
                 break;
             }
@@ -138,8 +168,7 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
     for (const Sorted& s : transparent) backend.DrawMesh(s.draw);
 
     // 5. Particles, far to near, fading out over their last third of life.
-    for (ParticleEffect* effect : scene.FindAll<ParticleEffect>()) {
-        if (!effect->IsActiveAndEnabled()) continue;
+    for (ParticleEffect* effect : effects) {
         for (const Particle& p : effect->Particles()) {
             Color c = p.color;
             float remaining = 1.0f - p.age / std::max(p.lifetime, 1e-3f);

@@ -12,7 +12,12 @@ namespace Platform {
 
 class Camera;
 class Material;
+class MeshRenderer;
+class PaintSurface;
+class ParticleEffect;
 class Scene;
+class SceneObject;
+class SkinnedMeshRenderer;
 
 class SceneRenderer {
 public:
@@ -33,12 +38,20 @@ public:
     void Render(Scene& scene, RenderBackend& backend, int width, int height);
 
 private:
+    // Gathers this frame's visible renderers, surfaces and effects in one
+    // walk of the scene, into buffers kept between frames.
+    void Collect(const SceneObject& object);
+
     struct Sorted {
         float depth;
         MeshDraw draw;
     };
     std::vector<Sorted> transparent;
     std::vector<Billboard> billboards;
+    std::vector<MeshRenderer*> meshes;
+    std::vector<SkinnedMeshRenderer*> skinned;
+    std::vector<PaintSurface*> surfaces;
+    std::vector<ParticleEffect*> effects;
     const Scene* warnedScene = nullptr;
 };
 
