@@ -59,6 +59,10 @@ void UISystem::ProcessFrame() {
     if (processedFrame == scene.GetTime().frameCount) return;
     processedFrame = scene.GetTime().frameCount;
 
+    // The pointer can vanish without a release (focus lost: the window host
+    // resets the input with the mouse still down); whatever it held is let
+    // go, without a click, or the stick would keep steering.
+    if (!Input::PointerHeld() && !Input::PointerReleased()) CancelPointer();
     // A tap shorter than a frame brings both flags at once: down, then up.
     if (Input::PointerPressed()) PointerDown(Input::PointerPosition());
     if (Joystick* joystick = draggedJoystick.Get()) {
@@ -72,7 +76,16 @@ void UISystem::ProcessFrame() {
         if (joystick->IsActiveAndEnabled()) joystick->SetKeyboardDirection(keys);
 }
 
+void UISystem::CancelPointer() {
+    if (Joystick* joystick = draggedJoystick.Get()) joystick->EndDrag();
+    draggedJoystick.Reset();
+    if (Button* button = pressedButton.Get()) button->held = false;
+    pressedButton.Reset();
+}
+
 void UISystem::PointerDown(glm::vec2 screenPosition) {
+    // A new press never inherits a stale one.
+    CancelPointer();
     SceneObject* target = HitTest(screenPosition);
     if (!target) return;
     if (auto* button = target->GetComponent<Button>(); button && button->CanReceiveInput()) {

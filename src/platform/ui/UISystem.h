@@ -45,6 +45,8 @@ public:
 private:
     void PointerDown(glm::vec2 screenPosition);
     void PointerUp(glm::vec2 screenPosition);
+    // Lets go of the held button and stick without a click.
+    void CancelPointer();
 
     Scene& scene;
     std::int64_t processedFrame = -1;

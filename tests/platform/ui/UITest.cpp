@@ -269,3 +269,65 @@ TEST_F(UIFixture, DrawsButtonsAndTheirTextButNothingInactive) {
     EXPECT_GE(redInside, 16) << "four glyphs of text inside the button";
     EXPECT_EQ(blue, 0) << "the inactive button's image";
 }
+
+TEST_F(UIFixture, APointerLostWithoutAReleaseLetsGoOfWhatItHeld) {
+    // Focus loss resets the input with the mouse still down: no release
+    // event ever comes for that press.
+    Input::PointerDown({200, 900});
+    Frame();
+    Input::PointerMove({250, 900});
+    Frame();
+    ASSERT_NEAR(stick->Horizontal(), 0.5f, 1e-4f);
+    Input::Reset();
+    Frame();
+    EXPECT_FALSE(stick->IsDragging());
+    EXPECT_EQ(stick->Direction(), glm::vec2(0.0f));
+    Input::PointerMove({100, 700});
+    Frame();
+    EXPECT_EQ(stick->Direction(), glm::vec2(0.0f)) << "the mouse moving with no button held drives nothing";
+
+    Input::PointerDown({360, 1080});
+    Frame();
+    ASSERT_TRUE(play->IsHeld());
+    Input::Reset();
+    Frame();
+    EXPECT_FALSE(play->IsHeld());
+    Input::PointerDown({100, 900});
+    Frame();
+    Input::PointerMove({360, 1080});
+    Input::PointerUp({360, 1080});
+    Frame();
+    EXPECT_EQ(clicks, 0) << "a press that started on the stick does not click the button it ends on";
+}
+
+TEST_F(UIFixture, AListenerMayDestroyItsButtonDuringAPointerClick) {
+    Ref<SceneObject> button(&play->GetSceneObject());
+    play->ClickEvent.Subscribe([this] { scene.DestroyNow(play->GetSceneObject()); });
+    Tap({360, 1080});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button);
+    Tap({360, 1080});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UIFixture, AStickDeactivatedWhileHeldStaysQuietUntilTheNextPress) {
+    Input::PointerDown({200, 900});
+    Frame();
+    stick->GetSceneObject().SetActive(false);
+    Input::PointerMove({250, 900});
+    Frame();
+    stick->GetSceneObject().SetActive(true);
+    Input::PointerMove({300, 900});
+    Frame();
+    EXPECT_FALSE(stick->IsDragging());
+    EXPECT_EQ(stick->Direction(), glm::vec2(0.0f)) << "the old press does not pick the stick up again";
+    Input::PointerUp({300, 900});
+    Frame();
+    Input::PointerDown({400, 1000});
+    Frame();
+    Input::PointerMove({400, 950});
+    Frame();
+    EXPECT_EQ(stick->BasePosition(), glm::vec2(400, 1000));
+    EXPECT_EQ(stick->KnobPosition(), glm::vec2(400, 950)) << "the knob follows the finger";
+    EXPECT_NEAR(stick->Vertical(), 0.5f, 1e-4f);
+}
