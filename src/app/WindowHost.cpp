@@ -104,6 +104,8 @@ public:
         return {};
     }
 
+    // The drawable can change without a resize event (moved to a screen of
+    // another pixel density), so this is asked every frame; it is cheap.
     void UpdateScreenSize() {
         SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
         int w = 0, h = 0;
@@ -128,26 +130,38 @@ private:
     bool sdl = false, imguiSdl = false, imguiGl = false;
 };
 
+// Why the game is paused: either reason alone pauses it, and it resumes
+// only when both are gone (a window restored from the task bar may get its
+// focus a moment later, or never).
+struct PauseState {
+    bool unfocused = false;
+    bool minimised = false;
+    bool notified = false;  // what the scene was last told
+};
+
+// Tells the scene when the pause state changed.
+void UpdatePause(PauseState& state, Platform::SceneList& scenes) {
+    bool now = state.unfocused || state.minimised;
+    if (now == state.notified) return;
+    state.notified = now;
+    if (now) Platform::Input::Reset();  // keys and buttons held while away would stick
+    scenes.NotifyApplicationPause(now);
+}
+
 // Feeds one SDL event to Input and the window state; false on quit.
-bool HandleEvent(const SDL_Event& e, Window& w, Platform::SceneList& scenes, bool& paused) {
+bool HandleEvent(const SDL_Event& e, Window& w, PauseState& pause) {
     ImGui_ImplSDL2_ProcessEvent(&e);
     auto pointer = [&](int x, int y) { return glm::vec2(x, y) * w.pointScale; };
-    auto pause = [&](bool now) {
-        if (paused == now) return;
-        paused = now;
-        if (now) Platform::Input::Reset();  // keys held while away would stick
-        scenes.NotifyApplicationPause(now);
-    };
     switch (e.type) {
         case SDL_QUIT: return false;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: return false;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                case SDL_WINDOWEVENT_MINIMIZED: pause(true); break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                case SDL_WINDOWEVENT_RESTORED: pause(false); break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED: w.UpdateScreenSize(); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: pause.unfocused = true; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: pause.unfocused = false; break;
+                case SDL_WINDOWEVENT_MINIMIZED: pause.minimised = true; break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED: pause.minimised = false; break;
                 default: break;
             }
             break;
@@ -219,7 +233,8 @@ WindowResult RunWindow(const WindowOptions& options) {
         return {1, {}};
     }
 
-    bool running = true, paused = false, wroteShot = false;
+    bool running = true, wroteShot = false;
+    PauseState pause;
     int frame = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     while (running) {
@@ -227,8 +242,18 @@ WindowResult RunWindow(const WindowOptions& options) {
         Platform::Input::BeginFrame();
         SDL_Event event;
         while (SDL_PollEvent(&event))
-            if (!HandleEvent(event, w, scenes, paused)) running = false;
+            if (!HandleEvent(event, w, pause)) running = false;
         if (!running) break;
+        UpdatePause(pause, scenes);
+        if (pause.minimised && !screenshot) {
+            // Nobody sees a minimised window: the game stands still and the
+            // process sleeps until something happens, instead of spinning
+            // (swapping an invisible window does not wait for the screen).
+            SDL_WaitEventTimeout(nullptr, 250);
+            last = SDL_GetPerformanceCounter();
+            continue;
+        }
+        w.UpdateScreenSize();
 
         // 2. Frame time: measured, clamped so a stall does not teleport
         //    everything; fixed for screenshots so pictures repeat.
@@ -246,6 +271,13 @@ WindowResult RunWindow(const WindowOptions& options) {
             sceneRenderer.Render(*scene, *backend, w.drawableWidth, w.drawableHeight);
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplSDL2_NewFrame();
+            // The widgets are laid out in drawable pixels (Screen's size),
+            // while the SDL backend sets up ImGui in window points with a
+            // framebuffer scale: on a high-density screen that would draw
+            // the whole UI twice too large. Draw 1:1 in drawable pixels.
+            ImGuiIO& io = ImGui::GetIO();
+            io.DisplaySize = ImVec2(static_cast<float>(w.drawableWidth), static_cast<float>(w.drawableHeight));
+            io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
             ImGui::NewFrame();
             Platform::UIDrawer::Draw(*scene, *ImGui::GetForegroundDrawList(), *w.font);
             ImGui::Render();
