@@ -13,6 +13,7 @@
 #include "platform/render/Screen.h"
 #include "platform/scene/SceneList.h"
 #include "platform/ui/RectTransform.h"
+#include "support/TestSupport.h"
 
 using namespace Platform;
 
@@ -33,13 +34,17 @@ bool Near(glm::vec3 a, glm::vec3 b, float tolerance) { return glm::all(glm::less
 
 TEST(ScreenshotTest, RenderTestSceneShowsSkyCharacterAndButtonText) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    std::filesystem::path shot = std::filesystem::temp_directory_path() / "arena-screenshot-test.png";
-    std::filesystem::remove(shot);
+    // A folder of its own, so two builds testing at once do not share the
+    // picture, and preferences of its own, so the run neither reads nor
+    // writes the user's (a CI home may not even be writable).
+    TestSupport::TempDir dir;
+    std::filesystem::path shot = dir.Path() / "screenshot.png";
+    std::filesystem::path prefs = dir.Path() / "prefs.json";
     // Mesa and X keep allocations for the life of the process; they are not
     // ours to report.
     std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1600x24' '" ARENA_EXECUTABLE
-                          "' --scene Scenes/RenderTest --window 720x1280 --frames 30 --screenshot '" +
-                          shot.string() + "' >/dev/null";
+                          "' --scene Scenes/RenderTest --window 720x1280 --frames 30 --prefs '" +
+                          prefs.string() + "' --screenshot '" + shot.string() + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     Picture pic;
