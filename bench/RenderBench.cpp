@@ -1,5 +1,5 @@
 // One rendered frame of a busy match: 50 characters, the arena floor and
-// walls, 100 paint splats, against the 16.7 ms budget of 60 frames a second.
+// walls, 100 paint splats, two bursts of particles and a see-through dome, against the 16.7 ms budget of 60 frames a second.
 // Needs a display (run under xvfb-run); without one it reports a skip.
 // Also reports the heap allocations our code makes per frame in steady
 // state (the driver's own are not counted).
@@ -13,6 +13,7 @@
 #include "platform/gl/GlBackend.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PaintSurface.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/scene/Scene.h"
@@ -56,6 +57,23 @@ void BuildArena(Scene& scene) {
         }
         skin.GetMaterial().SetColor(Material::MainColor, Color(i % 2, 0.3f, 1 - i % 2, 1));
     }
+    // Two balls bursting: particles drawn as sorted billboards, and a
+    // see-through dome over one of them (a transparent, sorted mesh).
+    for (int i = 0; i < 2; ++i) {
+        SceneObject& burst = scene.CreateObject("Burst");
+        burst.GetTransform().SetPosition({-4.0f + 8.0f * static_cast<float>(i), 1, 0});
+        auto& effect = burst.AddComponent<ParticleEffect>();
+        effect.burstCount = 60;
+        effect.startLifetime = 1e6f;  // stays alive for the whole benchmark
+        effect.gravity = 0.0f;
+        effect.Play();
+        effect.Simulate(0.1f);
+    }
+    SceneObject& dome = scene.CreateObject("Dome");
+    dome.GetTransform().SetLocalScale(glm::vec3(3.0f));
+    auto& glass = dome.AddComponent<MeshRenderer>();
+    glass.mesh = "sphere";
+    glass.GetMaterial().SetColor(Material::MainColor, Color(0.6f, 0.8f, 1.0f, 0.4f));
 }
 
 void BM_RenderFrame(benchmark::State& state) {

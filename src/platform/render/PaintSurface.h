@@ -107,6 +107,9 @@ public:
         v.Field("splatScale", splatScale);
     }
     void Update() override;
+
+private:
+    std::vector<PaintSurface*> surfaces;  // kept between frames
 };
 
 }  // namespace Platform

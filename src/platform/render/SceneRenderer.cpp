@@ -118,7 +118,8 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
         draw.mesh = mesh;
         draw.model = model;
         if (draw.color.a < 0.999f)
-            transparent.push_back({ViewDepth(view, glm::vec3(model[3])), draw});
+            transparent.push_back(
+                {ViewDepth(view, glm::vec3(model[3])), static_cast<std::uint32_t>(transparent.size()), draw});
         else
             backend.DrawMesh(draw);
     };
@@ -163,8 +164,11 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
     }
 
     // 4. Transparent meshes, far to near.
-    std::stable_sort(transparent.begin(), transparent.end(),
-                     [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
+    // std::sort with the submission order as tie-break: as stable as
+    // std::stable_sort, without the heap buffer that one takes per call.
+    std::sort(transparent.begin(), transparent.end(), [](const Sorted& a, const Sorted& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+    });
     for (const Sorted& s : transparent) backend.DrawMesh(s.draw);
 
     // 5. Particles, far to near, fading out over their last third of life.
@@ -177,10 +181,16 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
         }
     }
     if (!billboards.empty()) {
-        std::stable_sort(billboards.begin(), billboards.end(), [&](const Billboard& a, const Billboard& b) {
-            return ViewDepth(view, a.position) > ViewDepth(view, b.position);
+        // Each depth computed once, not in every comparison.
+        billboardKeys.clear();
+        for (std::size_t i = 0; i < billboards.size(); ++i)
+            billboardKeys.push_back({ViewDepth(view, billboards[i].position), static_cast<std::uint32_t>(i)});
+        std::sort(billboardKeys.begin(), billboardKeys.end(), [](const BillboardKey& a, const BillboardKey& b) {
+            return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;
         });
-        backend.DrawBillboards(billboards);
+        sortedBillboards.clear();
+        for (const BillboardKey& key : billboardKeys) sortedBillboards.push_back(billboards[key.index]);
+        backend.DrawBillboards(sortedBillboards);
     }
     backend.EndFrame();
 }

@@ -4,6 +4,7 @@
 // blob shadows under characters, and particles as billboards, in an order
 // that blends correctly (opaque, then paint and shadows, then transparent
 // meshes and particles back to front).
+#include <cstdint>
 #include <vector>
 
 #include "platform/render/RenderBackend.h"
@@ -44,10 +45,16 @@ private:
 
     struct Sorted {
         float depth;
+        std::uint32_t order;  // submission order: equal depths keep it
         MeshDraw draw;
     };
+    struct BillboardKey {
+        float depth;
+        std::uint32_t index;
+    };
     std::vector<Sorted> transparent;
-    std::vector<Billboard> billboards;
+    std::vector<Billboard> billboards, sortedBillboards;
+    std::vector<BillboardKey> billboardKeys;
     std::vector<MeshRenderer*> meshes;
     std::vector<SkinnedMeshRenderer*> skinned;
     std::vector<PaintSurface*> surfaces;

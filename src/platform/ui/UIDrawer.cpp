@@ -44,7 +44,9 @@ void DrawText(ImDrawList& list, ImFont& font, const Text& text, const UIRect& re
         const char* end;
         float width;
     };
-    std::vector<Line> lines;
+    // Kept between calls: text is laid out every frame.
+    static std::vector<Line> lines;
+    lines.clear();
     const char* s = text.text.c_str();
     const char* end = s + text.text.size();
     while (s < end) {

@@ -18,6 +18,15 @@ void Walk(SceneObject& object, Canvas* canvas, std::vector<UISystem::Element>& o
     for (auto& child : object.Children()) Walk(*child, canvas, out);
 }
 
+// Enabled components of class T on active objects, in enumeration order.
+template <class T>
+void CollectEnabled(const SceneObject& object, std::vector<T*>& out) {
+    if (!object.ActiveInHierarchy()) return;
+    for (const auto& component : object.Components())
+        if (auto* t = dynamic_cast<T*>(component.get()); t && t->IsActiveAndEnabled()) out.push_back(t);
+    for (const auto& child : object.Children()) CollectEnabled(*child, out);
+}
+
 glm::vec2 KeyboardDirection() {
     auto held = [](SDL_Scancode a, SDL_Scancode b) { return Input::GetKey(a) || Input::GetKey(b); };
     glm::vec2 d(0.0f);
@@ -30,19 +39,21 @@ glm::vec2 KeyboardDirection() {
 
 }  // namespace
 
-std::vector<UISystem::Element> UISystem::DrawOrder() const {
-    std::vector<Canvas*> canvases;
-    for (Canvas* c : scene.FindAll<Canvas>())
-        if (c->IsActiveAndEnabled()) canvases.push_back(c);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    std::vector<Element> order;
+const std::vector<UISystem::Element>& UISystem::DrawOrder() const {
+    canvases.clear();
+    for (const auto& root : scene.Roots()) CollectEnabled(*root, canvases);
+    // Stable by sortingOrder; an insertion sort, as std::stable_sort takes a
+    // heap buffer on every call and there are only a few canvases.
+    for (std::size_t i = 1; i < canvases.size(); ++i)
+        for (std::size_t j = i; j > 0 && canvases[j]->sortingOrder < canvases[j - 1]->sortingOrder; --j)
+            std::swap(canvases[j], canvases[j - 1]);
+    order.clear();
     for (Canvas* c : canvases) Walk(c->GetSceneObject(), c, order);
     return order;
 }
 
 SceneObject* UISystem::HitTest(glm::vec2 screenPosition) const {
-    auto order = DrawOrder();
+    const auto& order = DrawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         SceneObject& object = *it->object;
         auto* button = object.GetComponent<Button>();
@@ -72,8 +83,9 @@ void UISystem::ProcessFrame() {
     if (Input::PointerReleased()) PointerUp(Input::PointerPosition());
 
     glm::vec2 keys = KeyboardDirection();
-    for (Joystick* joystick : scene.FindAll<Joystick>())
-        if (joystick->IsActiveAndEnabled()) joystick->SetKeyboardDirection(keys);
+    joysticks.clear();
+    for (const auto& root : scene.Roots()) CollectEnabled(*root, joysticks);
+    for (Joystick* joystick : joysticks) joystick->SetKeyboardDirection(keys);
 }
 
 void UISystem::CancelPointer() {

@@ -35,12 +35,14 @@ public:
     SceneObject* HitTest(glm::vec2 screenPosition) const;
 
     // Every active UI object (with a RectTransform or a Canvas) in draw
-    // order, with the canvas it belongs to.
+    // order, with the canvas it belongs to. The list is rebuilt by every
+    // call into a buffer the system keeps (drawing asks each frame and must
+    // not allocate), so read it before asking again.
     struct Element {
         SceneObject* object;
         Canvas* canvas;
     };
-    std::vector<Element> DrawOrder() const;
+    const std::vector<Element>& DrawOrder() const;
 
 private:
     void PointerDown(glm::vec2 screenPosition);
@@ -52,6 +54,9 @@ private:
     std::int64_t processedFrame = -1;
     Ref<Button> pressedButton;
     Ref<Joystick> draggedJoystick;
+    mutable std::vector<Element> order;
+    mutable std::vector<Canvas*> canvases;
+    std::vector<Joystick*> joysticks;
 };
 
 }  // namespace Platform
