@@ -48,6 +48,11 @@ public:
 
     // Empty on success, else why no window could be opened.
     std::string Open(const WindowOptions& options) {
+        // Outside any Wayland session (no WAYLAND_DISPLAY, no runtime folder)
+        // SDL's Wayland probe cannot succeed and only prints a stray error
+        // line of its own; "no display" must stay one line of ours.
+        if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR"))
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,offscreen");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return SDL_GetError();
         sdl = true;
         // Rumble on a game controller is a bonus: a machine without the
