@@ -32,6 +32,13 @@ void ParticleEffect::OnEnable() {
     if (playOnAwake) Play();
 }
 
+void ParticleEffect::OnDisable() {
+    Clear();
+    // Interrupted, not finished: enabled again it waits for Play instead of
+    // removing its object at once.
+    played = false;
+}
+
 void ParticleEffect::Play() {
     // Seeding from the position gives two splashes in different places
     // different shapes while staying reproducible.

@@ -75,6 +75,10 @@ public:
 
     void VisitFields(FieldVisitor& v) override;
     void OnEnable() override;
+    // A deactivated effect forgets its particles: an object reused from a
+    // pool, somewhere else, must not bring back the last burst frozen where
+    // it was.
+    void OnDisable() override;
     void Update() override;
 
 private:
