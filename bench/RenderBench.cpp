@@ -1,8 +1,8 @@
 // One rendered frame of a busy match: 50 characters, the arena floor and
-// walls, 100 paint splats, two bursts of particles and a see-through dome, against the 16.7 ms budget of 60 frames a second.
-// Needs a display (run under xvfb-run); without one it reports a skip.
-// Also reports the heap allocations our code makes per frame in steady
-// state (the driver's own are not counted).
+// walls, 100 paint splats, two bursts of particles and a see-through dome, against the 16.7 ms
+// budget of 60 frames a second. Needs a display (run under xvfb-run); without one it reports a
+// skip. Also reports the heap allocations our code makes per frame in steady state (the driver's
+// own are not counted).
 #include <GL/gl.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -33,8 +33,9 @@ void BuildArena(Scene& scene) {
     floor.AddComponent<MeshRenderer>().mesh = "plane";
     auto& paint = floor.AddComponent<PaintSurface>();
     for (int i = 0; i < 100; ++i)
-        paint.AddSplat({static_cast<float>(i % 10) * 3.5f - 16, 0, static_cast<float>(i / 10) * 3.5f - 16}, 0.9f,
-                       Color(0.2f + 0.008f * i, 0.5f, 0.9f, 1));
+        paint.AddSplat(
+            {static_cast<float>(i % 10) * 3.5f - 16, 0, static_cast<float>(i / 10) * 3.5f - 16},
+            0.9f, Color(0.2f + 0.008f * i, 0.5f, 0.9f, 1));
     for (int side = 0; side < 4; ++side) {
         SceneObject& wall = scene.CreateObject("Wall");
         float s = side < 2 ? 1.0f : -1.0f;
@@ -45,13 +46,16 @@ void BuildArena(Scene& scene) {
     }
     for (int i = 0; i < 50; ++i) {
         SceneObject& unit = scene.CreateObject("Unit");
-        unit.GetTransform().SetPosition({static_cast<float>(i % 10) * 3.5f - 16, 0, static_cast<float>(i / 10) * 6 - 14});
+        unit.GetTransform().SetPosition(
+            {static_cast<float>(i % 10) * 3.5f - 16, 0, static_cast<float>(i / 10) * 6 - 14});
         auto& skin = unit.AddComponent<SkinnedMeshRenderer>();
-        const char* meshes[] = {"capsule", "capsule", "sphere", "capsule", "capsule", "capsule", "capsule"};
+        const char* meshes[] = {"capsule", "capsule", "sphere", "capsule",
+                                "capsule", "capsule", "capsule"};
         for (int p = 0; p < 7; ++p) {
             BonePart part;
             part.mesh = meshes[p];
-            part.offset = {0.3f * static_cast<float>(p % 3 - 1), 0.4f + 0.25f * static_cast<float>(p), 0};
+            part.offset = {0.3f * static_cast<float>(p % 3 - 1),
+                           0.4f + 0.25f * static_cast<float>(p), 0};
             part.scale = glm::vec3(0.4f);
             skin.parts.push_back(part);
         }
@@ -113,7 +117,8 @@ void BM_RenderFrame(benchmark::State& state) {
         }
         state.counters["budget_ms"] = 16.7;
         state.counters["allocs_per_frame"] =
-            static_cast<double>(BenchAllocations::Count() - allocationsBefore) / static_cast<double>(frames);
+            static_cast<double>(BenchAllocations::Count() - allocationsBefore) /
+            static_cast<double>(frames);
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

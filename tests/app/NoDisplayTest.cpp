@@ -1,11 +1,11 @@
 // With no display to open, `arena` says so in one line and plays headless,
 // so the plain run command always does its job.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "support/TestSupport.h"
@@ -22,8 +22,8 @@ ProgramRun RunArena(const std::string& arguments) {
     // shell looks like. Mesa and SDL keep allocations for the life of the
     // process; they are not ours to report.
     std::string command =
-        "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 '" ARENA_EXECUTABLE
-        "' " +
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER "
+        "ASAN_OPTIONS=detect_leaks=0 '" ARENA_EXECUTABLE "' " +
         arguments + " 2>&1";
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
@@ -50,7 +50,8 @@ TEST(NoDisplayTest, SaysSoInOneLineAndPlaysHeadless) {
     for (const std::string& line : run.lines) {
         if (line.find("display") != std::string::npos) ++displayLines;
         if (line.rfind("headless:", 0) == 0) ++headlessLines;
-        EXPECT_EQ(line.find("error:"), std::string::npos) << "a stray line from a library: " << line;
+        EXPECT_EQ(line.find("error:"), std::string::npos)
+            << "a stray line from a library: " << line;
     }
     EXPECT_EQ(displayLines, 1);
     EXPECT_GE(headlessLines, 1) << "the headless run took over";

@@ -51,8 +51,8 @@ private:
     unsigned PaintTextureOf(PaintSurface& surface);
 
     struct MeshUniforms {
-        int model = -1, normalMatrix = -1, viewProjection = -1, color = -1, topColor = -1, topBlend = -1,
-            saturation = -1, lightDirection = -1, eye = -1;
+        int model = -1, normalMatrix = -1, viewProjection = -1, color = -1, topColor = -1,
+            topBlend = -1, saturation = -1, lightDirection = -1, eye = -1;
     };
     struct SpriteUniforms {
         int viewProjection = -1, mode = -1, texture = -1;

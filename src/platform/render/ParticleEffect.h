@@ -19,8 +19,8 @@ struct Particle {
     glm::vec3 velocity{0.0f};  // metres per second
     float size = 0.1f;         // diameter, metres
     Color color{1.0f};
-    float age = 0.0f;          // seconds since birth
-    float lifetime = 1.0f;     // seconds it lives
+    float age = 0.0f;       // seconds since birth
+    float lifetime = 1.0f;  // seconds it lives
 };
 
 class ParticleEffect : public Component {

@@ -1,8 +1,7 @@
 #include "platform/render/SceneRenderer.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -19,12 +18,15 @@ namespace {
 constexpr float PaintLift = 0.01f;
 constexpr float ShadowLift = 0.02f;
 
-float ViewDepth(const FrameView& view, const glm::vec3& world) { return (view.view * glm::vec4(world, 1.0f)).z; }
+float ViewDepth(const FrameView& view, const glm::vec3& world) {
+    return (view.view * glm::vec4(world, 1.0f)).z;
+}
 
 Camera* FirstActiveCamera(const SceneObject& object) {
     if (!object.ActiveInHierarchy()) return nullptr;
     for (const auto& component : object.Components())
-        if (auto* camera = dynamic_cast<Camera*>(component.get()); camera && camera->IsActiveAndEnabled())
+        if (auto* camera = dynamic_cast<Camera*>(component.get());
+            camera && camera->IsActiveAndEnabled())
             return camera;
     for (const auto& child : object.Children())
         if (Camera* camera = FirstActiveCamera(*child)) return camera;
@@ -70,8 +72,8 @@ FrameView SceneRenderer::ViewOf(const Camera& camera, int width, int height) {
         float h = camera.orthographicSize, w = h * aspect;
         view.projection = glm::orthoLH_NO(-w, w, -h, h, camera.nearClipPlane, camera.farClipPlane);
     } else {
-        view.projection = glm::perspectiveLH_NO(glm::radians(camera.fieldOfView), aspect, camera.nearClipPlane,
-                                                camera.farClipPlane);
+        view.projection = glm::perspectiveLH_NO(glm::radians(camera.fieldOfView), aspect,
+                                                camera.nearClipPlane, camera.farClipPlane);
     }
     view.clearColor = camera.backgroundColor;
     return view;
@@ -98,7 +100,8 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
         view.height = height;
         view.clearColor = {0.12f, 0.12f, 0.14f, 1.0f};
         if (warnedScene != &scene) {
-            Log::Warning("render", "[{}] no enabled Camera in the scene; nothing 3D is drawn", scene.Name());
+            Log::Warning("render", "[{}] no enabled Camera in the scene; nothing 3D is drawn",
+                         scene.Name());
             warnedScene = &scene;
         }
     }
@@ -118,15 +121,16 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
         draw.mesh = mesh;
         draw.model = model;
         if (draw.color.a < 0.999f)
-            transparent.push_back(
-                {ViewDepth(view, glm::vec3(model[3])), static_cast<std::uint32_t>(transparent.size()), draw});
+            transparent.push_back({ViewDepth(view, glm::vec3(model[3])),
+                                   static_cast<std::uint32_t>(transparent.size()), draw});
         else
             backend.DrawMesh(draw);
     };
 
     // 1. Opaque meshes (transparent ones are kept for later).
     for (MeshRenderer* r : meshes) {
-        if (auto mesh = r->Mesh()) submit(ShadeOf(r->GetMaterial()), *mesh, r->GetTransform().LocalToWorld());
+        if (auto mesh = r->Mesh())
+            submit(ShadeOf(r->GetMaterial()), *mesh, r->GetTransform().LocalToWorld());
     }
     for (SkinnedMeshRenderer* r : skinned) {
         MeshDraw shade = ShadeOf(r->GetMaterial());
@@ -137,9 +141,10 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
     // 2. Paint on its surfaces.
     for (PaintSurface* s : surfaces) {
         if (s->Canvas().empty()) continue;
-        glm::mat4 face = s->GetTransform().LocalToWorld() *
-                         glm::translate(glm::mat4(1.0f), {0.0f, s->surfaceHeight + PaintLift, 0.0f}) *
-                         glm::scale(glm::mat4(1.0f), {s->size.x, 1.0f, s->size.y});
+        glm::mat4 face =
+            s->GetTransform().LocalToWorld() *
+            glm::translate(glm::mat4(1.0f), {0.0f, s->surfaceHeight + PaintLift, 0.0f}) *
+            glm::scale(glm::mat4(1.0f), {s->size.x, 1.0f, s->size.y});
         backend.DrawPaint(*s, face);
     }
 
@@ -184,12 +189,15 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
         // Each depth computed once, not in every comparison.
         billboardKeys.clear();
         for (std::size_t i = 0; i < billboards.size(); ++i)
-            billboardKeys.push_back({ViewDepth(view, billboards[i].position), static_cast<std::uint32_t>(i)});
-        std::sort(billboardKeys.begin(), billboardKeys.end(), [](const BillboardKey& a, const BillboardKey& b) {
-            return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;
-        });
+            billboardKeys.push_back(
+                {ViewDepth(view, billboards[i].position), static_cast<std::uint32_t>(i)});
+        std::sort(billboardKeys.begin(), billboardKeys.end(),
+                  [](const BillboardKey& a, const BillboardKey& b) {
+                      return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;
+                  });
         sortedBillboards.clear();
-        for (const BillboardKey& key : billboardKeys) sortedBillboards.push_back(billboards[key.index]);
+        for (const BillboardKey& key : billboardKeys)
+            sortedBillboards.push_back(billboards[key.index]);
         backend.DrawBillboards(sortedBillboards);
     }
     backend.EndFrame();

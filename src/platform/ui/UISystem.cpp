@@ -13,8 +13,10 @@ namespace {
 
 void Walk(SceneObject& object, Canvas* canvas, std::vector<UISystem::Element>& out) {
     if (!object.ActiveInHierarchy()) return;
-    if (Canvas* own = object.GetComponent<Canvas>(); own && own != canvas) return;  // nested canvas: its own pass
-    if (object.GetComponent<RectTransform>() || object.GetComponent<Canvas>()) out.push_back({&object, canvas});
+    if (Canvas* own = object.GetComponent<Canvas>(); own && own != canvas)
+        return;  // nested canvas: its own pass
+    if (object.GetComponent<RectTransform>() || object.GetComponent<Canvas>())
+        out.push_back({&object, canvas});
     for (auto& child : object.Children()) Walk(*child, canvas, out);
 }
 
@@ -23,7 +25,8 @@ template <class T>
 void CollectEnabled(const SceneObject& object, std::vector<T*>& out) {
     if (!object.ActiveInHierarchy()) return;
     for (const auto& component : object.Components())
-        if (auto* t = dynamic_cast<T*>(component.get()); t && t->IsActiveAndEnabled()) out.push_back(t);
+        if (auto* t = dynamic_cast<T*>(component.get()); t && t->IsActiveAndEnabled())
+            out.push_back(t);
     for (const auto& child : object.Children()) CollectEnabled(*child, out);
 }
 
@@ -45,7 +48,8 @@ const std::vector<UISystem::Element>& UISystem::DrawOrder() const {
     // Stable by sortingOrder; an insertion sort, as std::stable_sort takes a
     // heap buffer on every call and there are only a few canvases.
     for (std::size_t i = 1; i < canvases.size(); ++i)
-        for (std::size_t j = i; j > 0 && canvases[j]->sortingOrder < canvases[j - 1]->sortingOrder; --j)
+        for (std::size_t j = i; j > 0 && canvases[j]->sortingOrder < canvases[j - 1]->sortingOrder;
+             --j)
             std::swap(canvases[j], canvases[j - 1]);
     order.clear();
     for (Canvas* c : canvases) Walk(c->GetSceneObject(), c, order);
@@ -58,7 +62,8 @@ SceneObject* UISystem::HitTest(glm::vec2 screenPosition) const {
         SceneObject& object = *it->object;
         auto* button = object.GetComponent<Button>();
         auto* joystick = object.GetComponent<Joystick>();
-        bool takesPointer = (button && button->CanReceiveInput()) || (joystick && joystick->IsActiveAndEnabled());
+        bool takesPointer =
+            (button && button->CanReceiveInput()) || (joystick && joystick->IsActiveAndEnabled());
         if (!takesPointer) continue;
         auto* rect = object.GetComponent<RectTransform>();
         if (rect && rect->ScreenRect().Contains(screenPosition)) return &object;

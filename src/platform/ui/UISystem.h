@@ -6,9 +6,8 @@
 // canvases by sortingOrder, each depth-first, parent before children. Only
 // active objects with enabled, interactable buttons and joysticks receive
 // the pointer; the first whose rectangle holds the point takes it.
-#include <glm/glm.hpp>
-
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <vector>
 
 #include "platform/core/Ref.h"

@@ -94,7 +94,8 @@ TEST(ParticleEffectTest, ADeactivatedEffectComesBackWithoutItsOldParticles) {
         object->GetTransform().SetPosition({10, 0, 0});
         object->SetActive(true);
         EXPECT_EQ(e.Particles().size(), c.expected) << "playOnAwake " << c.playOnAwake;
-        for (const Particle& p : e.Particles()) EXPECT_NEAR(p.position.x, 10.0f, 0.5f) << "born where it is now";
+        for (const Particle& p : e.Particles())
+            EXPECT_NEAR(p.position.x, 10.0f, 0.5f) << "born where it is now";
         scene.Frame(1.0f / 60.0f);
         EXPECT_TRUE(object) << "an interrupted effect is not taken for a finished one";
     }
