@@ -1,15 +1,19 @@
 // One rendered frame of a busy match: 50 characters, the arena floor and
-// walls, 100 paint splats, against the 16.7 ms budget of 60 frames a second.
-// Needs a display (run under xvfb-run); without one it reports a skip.
+// walls, 100 paint splats, two bursts of particles and a see-through dome, against the 16.7 ms
+// budget of 60 frames a second. Needs a display (run under xvfb-run); without one it reports a
+// skip. Also reports the heap allocations our code makes per frame in steady state (the driver's
+// own are not counted).
 #include <GL/gl.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "AllocationCounter.h"
 #include "platform/gl/GlBackend.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PaintSurface.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/scene/Scene.h"
@@ -29,8 +33,9 @@ void BuildArena(Scene& scene) {
     floor.AddComponent<MeshRenderer>().mesh = "plane";
     auto& paint = floor.AddComponent<PaintSurface>();
     for (int i = 0; i < 100; ++i)
-        paint.AddSplat({static_cast<float>(i % 10) * 3.5f - 16, 0, static_cast<float>(i / 10) * 3.5f - 16}, 0.9f,
-                       Color(0.2f + 0.008f * i, 0.5f, 0.9f, 1));
+        paint.AddSplat(
+            {static_cast<float>(i % 10) * 3.5f - 16, 0, static_cast<float>(i / 10) * 3.5f - 16},
+            0.9f, Color(0.2f + 0.008f * i, 0.5f, 0.9f, 1));
     for (int side = 0; side < 4; ++side) {
         SceneObject& wall = scene.CreateObject("Wall");
         float s = side < 2 ? 1.0f : -1.0f;
@@ -41,18 +46,38 @@ void BuildArena(Scene& scene) {
     }
     for (int i = 0; i < 50; ++i) {
         SceneObject& unit = scene.CreateObject("Unit");
-        unit.GetTransform().SetPosition({static_cast<float>(i % 10) * 3.5f - 16, 0, static_cast<float>(i / 10) * 6 - 14});
+        unit.GetTransform().SetPosition(
+            {static_cast<float>(i % 10) * 3.5f - 16, 0, static_cast<float>(i / 10) * 6 - 14});
         auto& skin = unit.AddComponent<SkinnedMeshRenderer>();
-        const char* meshes[] = {"capsule", "capsule", "sphere", "capsule", "capsule", "capsule", "capsule"};
+        const char* meshes[] = {"capsule", "capsule", "sphere", "capsule",
+                                "capsule", "capsule", "capsule"};
         for (int p = 0; p < 7; ++p) {
             BonePart part;
             part.mesh = meshes[p];
-            part.offset = {0.3f * static_cast<float>(p % 3 - 1), 0.4f + 0.25f * static_cast<float>(p), 0};
+            part.offset = {0.3f * static_cast<float>(p % 3 - 1),
+                           0.4f + 0.25f * static_cast<float>(p), 0};
             part.scale = glm::vec3(0.4f);
             skin.parts.push_back(part);
         }
         skin.GetMaterial().SetColor(Material::MainColor, Color(i % 2, 0.3f, 1 - i % 2, 1));
     }
+    // Two balls bursting: particles drawn as sorted billboards, and a
+    // see-through dome over one of them (a transparent, sorted mesh).
+    for (int i = 0; i < 2; ++i) {
+        SceneObject& burst = scene.CreateObject("Burst");
+        burst.GetTransform().SetPosition({-4.0f + 8.0f * static_cast<float>(i), 1, 0});
+        auto& effect = burst.AddComponent<ParticleEffect>();
+        effect.burstCount = 60;
+        effect.startLifetime = 1e6f;  // stays alive for the whole benchmark
+        effect.gravity = 0.0f;
+        effect.Play();
+        effect.Simulate(0.1f);
+    }
+    SceneObject& dome = scene.CreateObject("Dome");
+    dome.GetTransform().SetLocalScale(glm::vec3(3.0f));
+    auto& glass = dome.AddComponent<MeshRenderer>();
+    glass.mesh = "sphere";
+    glass.GetMaterial().SetColor(Material::MainColor, Color(0.6f, 0.8f, 1.0f, 0.4f));
 }
 
 void BM_RenderFrame(benchmark::State& state) {
@@ -79,11 +104,21 @@ void BM_RenderFrame(benchmark::State& state) {
         Scene scene("Bench");
         BuildArena(scene);
         SceneRenderer renderer;
+        // Warm-up: the first frame uploads the paint canvas and sizes the
+        // renderer's buffers.
+        for (int i = 0; i < 3; ++i) renderer.Render(scene, *backend, 720, 1280);
+        glFinish();
+        long long allocationsBefore = BenchAllocations::Count();
+        long long frames = 0;
         for (auto _ : state) {
             renderer.Render(scene, *backend, 720, 1280);
             glFinish();  // the frame's real cost, not only its submission
+            ++frames;
         }
         state.counters["budget_ms"] = 16.7;
+        state.counters["allocs_per_frame"] =
+            static_cast<double>(BenchAllocations::Count() - allocationsBefore) /
+            static_cast<double>(frames);
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

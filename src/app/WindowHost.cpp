@@ -48,6 +48,12 @@ public:
 
     // Empty on success, else why no window could be opened.
     std::string Open(const WindowOptions& options) {
+        // Outside any Wayland session (no WAYLAND_DISPLAY, no runtime folder)
+        // SDL's Wayland probe cannot succeed and only prints a stray error
+        // line of its own; "no display" must stay one line of ours.
+        if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("WAYLAND_DISPLAY") &&
+            !std::getenv("XDG_RUNTIME_DIR"))
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,offscreen");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return SDL_GetError();
         sdl = true;
         // Rumble on a game controller is a bonus: a machine without the
@@ -73,16 +79,19 @@ public:
         // A window taller than the desktop would hide the bottom of a portrait
         // screen; shrink it, keeping the shape, unless a picture is wanted at
         // the exact size.
-        if (options.screenshot.empty() && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+        if (options.screenshot.empty() && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+            usable.h > 0) {
             float fit = std::min({1.0f, 0.92f * usable.w / width, 0.92f * usable.h / height});
             width = static_cast<int>(width * fit);
             height = static_cast<int>(height * fit);
         }
-        window = SDL_CreateWindow("Arena", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window =
+            SDL_CreateWindow("Arena", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) return std::string("cannot open a window: ") + SDL_GetError();
         context = SDL_GL_CreateContext(window);
-        if (!context) return std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        if (!context)
+            return std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
         SDL_GL_MakeCurrent(window, context);
         SDL_GL_SetSwapInterval(options.screenshot.empty() ? 1 : 0);
 
@@ -93,7 +102,8 @@ public:
         font = io.Fonts->AddFontFromFileTTF(ARENA_DEJAVU_SANS, BakedFontPixels, nullptr,
                                             io.Fonts->GetGlyphRangesDefault());
         if (!font) {
-            Platform::Log::Error("window", "[{}] cannot load the UI font; using ImGui's built-in font",
+            Platform::Log::Error("window",
+                                 "[{}] cannot load the UI font; using ImGui's built-in font",
                                  ARENA_DEJAVU_SANS);
             font = io.Fonts->AddFontDefault();
         }
@@ -104,6 +114,8 @@ public:
         return {};
     }
 
+    // The drawable can change without a resize event (moved to a screen of
+    // another pixel density), so this is asked every frame; it is cheap.
     void UpdateScreenSize() {
         SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
         int w = 0, h = 0;
@@ -128,52 +140,83 @@ private:
     bool sdl = false, imguiSdl = false, imguiGl = false;
 };
 
+// Why the game is paused: either reason alone pauses it, and it resumes
+// only when both are gone (a window restored from the task bar may get its
+// focus a moment later, or never).
+struct PauseState {
+    bool unfocused = false;
+    bool minimised = false;
+    bool notified = false;  // what the scene was last told
+};
+
+// Tells the scene when the pause state changed.
+void UpdatePause(PauseState& state, Platform::SceneList& scenes) {
+    bool now = state.unfocused || state.minimised;
+    if (now == state.notified) return;
+    state.notified = now;
+    if (now) Platform::Input::Reset();  // keys and buttons held while away would stick
+    scenes.NotifyApplicationPause(now);
+}
+
 // Feeds one SDL event to Input and the window state; false on quit.
-bool HandleEvent(const SDL_Event& e, Window& w, Platform::SceneList& scenes, bool& paused) {
+bool HandleEvent(const SDL_Event& e, Window& w, PauseState& pause) {
     ImGui_ImplSDL2_ProcessEvent(&e);
     auto pointer = [&](int x, int y) { return glm::vec2(x, y) * w.pointScale; };
-    auto pause = [&](bool now) {
-        if (paused == now) return;
-        paused = now;
-        if (now) Platform::Input::Reset();  // keys held while away would stick
-        scenes.NotifyApplicationPause(now);
-    };
     switch (e.type) {
-        case SDL_QUIT: return false;
+        case SDL_QUIT:
+            return false;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: return false;
+                case SDL_WINDOWEVENT_CLOSE:
+                    return false;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                case SDL_WINDOWEVENT_MINIMIZED: pause(true); break;
+                    pause.unfocused = true;
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                case SDL_WINDOWEVENT_RESTORED: pause(false); break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED: w.UpdateScreenSize(); break;
-                default: break;
+                    pause.unfocused = false;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    pause.minimised = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    pause.minimised = false;
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_KEYDOWN:
             if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) w.ToggleFullscreen();
             Platform::Input::KeyDown(e.key.keysym.scancode);
             break;
-        case SDL_KEYUP: Platform::Input::KeyUp(e.key.keysym.scancode); break;
+        case SDL_KEYUP:
+            Platform::Input::KeyUp(e.key.keysym.scancode);
+            break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) Platform::Input::PointerDown(pointer(e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT)
+                Platform::Input::PointerDown(pointer(e.button.x, e.button.y));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT) Platform::Input::PointerUp(pointer(e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT)
+                Platform::Input::PointerUp(pointer(e.button.x, e.button.y));
             break;
-        case SDL_MOUSEMOTION: Platform::Input::PointerMove(pointer(e.motion.x, e.motion.y)); break;
+        case SDL_MOUSEMOTION:
+            Platform::Input::PointerMove(pointer(e.motion.x, e.motion.y));
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            glm::vec2 p(e.tfinger.x * static_cast<float>(w.drawableWidth), e.tfinger.y * static_cast<float>(w.drawableHeight));
-            auto phase = e.type == SDL_FINGERDOWN   ? Platform::TouchPhase::Began
+            glm::vec2 p(e.tfinger.x * static_cast<float>(w.drawableWidth),
+                        e.tfinger.y * static_cast<float>(w.drawableHeight));
+            auto phase = e.type == SDL_FINGERDOWN ? Platform::TouchPhase::Began
                          : e.type == SDL_FINGERUP ? Platform::TouchPhase::Ended
                                                   : Platform::TouchPhase::Moved;
             Platform::Input::TouchEvent(static_cast<std::int64_t>(e.tfinger.fingerId), p, phase);
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return true;
 }
@@ -185,7 +228,8 @@ bool WriteScreenshot(const std::string& path, int width, int height) {
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     stbi_flip_vertically_on_write(1);
     if (stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3) == 0) {
-        Platform::Log::Error("window", "[{}] cannot write the screenshot (does the folder exist?)", path);
+        Platform::Log::Error("window", "[{}] cannot write the screenshot (does the folder exist?)",
+                             path);
         return false;
     }
     std::printf("window: wrote %s (%d x %d)\n", path.c_str(), width, height);
@@ -211,7 +255,8 @@ WindowResult RunWindow(const WindowOptions& options) {
     // A player at a desktop may follow a link; tests and headless runs only
     // record what would have opened.
     Platform::SetUrlMode(screenshot ? Platform::UrlMode::Record : Platform::UrlMode::Launch);
-    Platform::Haptics::SetClock([&scenes] { return scenes.Current() ? scenes.Current()->GetTime().time : 0.0; });
+    Platform::Haptics::SetClock(
+        [&scenes] { return scenes.Current() ? scenes.Current()->GetTime().time : 0.0; });
     try {
         scenes.Load(0);
     } catch (const Platform::AssetError& error) {
@@ -219,7 +264,8 @@ WindowResult RunWindow(const WindowOptions& options) {
         return {1, {}};
     }
 
-    bool running = true, paused = false, wroteShot = false;
+    bool running = true, wroteShot = false;
+    PauseState pause;
     int frame = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     while (running) {
@@ -227,13 +273,24 @@ WindowResult RunWindow(const WindowOptions& options) {
         Platform::Input::BeginFrame();
         SDL_Event event;
         while (SDL_PollEvent(&event))
-            if (!HandleEvent(event, w, scenes, paused)) running = false;
+            if (!HandleEvent(event, w, pause)) running = false;
         if (!running) break;
+        UpdatePause(pause, scenes);
+        if (pause.minimised && !screenshot) {
+            // Nobody sees a minimised window: the game stands still and the
+            // process sleeps until something happens, instead of spinning
+            // (swapping an invisible window does not wait for the screen).
+            SDL_WaitEventTimeout(nullptr, 250);
+            last = SDL_GetPerformanceCounter();
+            continue;
+        }
+        w.UpdateScreenSize();
 
         // 2. Frame time: measured, clamped so a stall does not teleport
         //    everything; fixed for screenshots so pictures repeat.
         Uint64 now = SDL_GetPerformanceCounter();
-        float dt = static_cast<float>(now - last) / static_cast<float>(SDL_GetPerformanceFrequency());
+        float dt =
+            static_cast<float>(now - last) / static_cast<float>(SDL_GetPerformanceFrequency());
         last = now;
         dt = screenshot ? ScreenshotFrameTime : std::clamp(dt, 0.0f, MaxFrameTime);
         ++frame;
@@ -246,16 +303,26 @@ WindowResult RunWindow(const WindowOptions& options) {
             sceneRenderer.Render(*scene, *backend, w.drawableWidth, w.drawableHeight);
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplSDL2_NewFrame();
+            // The widgets are laid out in drawable pixels (Screen's size),
+            // while the SDL backend sets up ImGui in window points with a
+            // framebuffer scale: on a high-density screen that would draw
+            // the whole UI twice too large. Draw 1:1 in drawable pixels.
+            ImGuiIO& io = ImGui::GetIO();
+            io.DisplaySize =
+                ImVec2(static_cast<float>(w.drawableWidth), static_cast<float>(w.drawableHeight));
+            io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
             ImGui::NewFrame();
             Platform::UIDrawer::Draw(*scene, *ImGui::GetForegroundDrawList(), *w.font);
             ImGui::Render();
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-            if (screenshot && lastFrame) wroteShot = WriteScreenshot(options.screenshot, w.drawableWidth, w.drawableHeight);
+            if (screenshot && lastFrame)
+                wroteShot = WriteScreenshot(options.screenshot, w.drawableWidth, w.drawableHeight);
         };
         try {
             scenes.Frame(dt, render);
         } catch (const Platform::AssetError& error) {
-            for (const auto& problem : error.Problems()) Platform::Log::Error("scenes", "{}", problem);
+            for (const auto& problem : error.Problems())
+                Platform::Log::Error("scenes", "{}", problem);
             return {1, {}};
         }
         SDL_GL_SwapWindow(w.window);

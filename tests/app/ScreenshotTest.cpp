@@ -13,6 +13,7 @@
 #include "platform/render/Screen.h"
 #include "platform/scene/SceneList.h"
 #include "platform/ui/RectTransform.h"
+#include "support/TestSupport.h"
 
 using namespace Platform;
 
@@ -27,19 +28,27 @@ struct Picture {
     }
 };
 
-bool Near(glm::vec3 a, glm::vec3 b, float tolerance) { return glm::all(glm::lessThan(glm::abs(a - b), glm::vec3(tolerance))); }
+bool Near(glm::vec3 a, glm::vec3 b, float tolerance) {
+    return glm::all(glm::lessThan(glm::abs(a - b), glm::vec3(tolerance)));
+}
 
 }  // namespace
 
 TEST(ScreenshotTest, RenderTestSceneShowsSkyCharacterAndButtonText) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    std::filesystem::path shot = std::filesystem::temp_directory_path() / "arena-screenshot-test.png";
-    std::filesystem::remove(shot);
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    // A folder of its own, so two builds testing at once do not share the
+    // picture, and preferences of its own, so the run neither reads nor
+    // writes the user's (a CI home may not even be writable).
+    TestSupport::TempDir dir;
+    std::filesystem::path shot = dir.Path() / "screenshot.png";
+    std::filesystem::path prefs = dir.Path() / "prefs.json";
     // Mesa and X keep allocations for the life of the process; they are not
     // ours to report.
-    std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1600x24' '" ARENA_EXECUTABLE
-                          "' --scene Scenes/RenderTest --window 720x1280 --frames 30 --screenshot '" +
-                          shot.string() + "' >/dev/null";
+    std::string command =
+        "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1600x24' '" ARENA_EXECUTABLE
+        "' --scene Scenes/RenderTest --window 720x1280 --frames 30 --prefs '" +
+        prefs.string() + "' --screenshot '" + shot.string() + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     Picture pic;
@@ -74,8 +83,8 @@ TEST(ScreenshotTest, RenderTestSceneShowsSkyCharacterAndButtonText) {
 
     // The button: its yellow face, with dark text pixels inside.
     UIRect rect = scene.Find("Canvas/PlayButton")->GetComponent<RectTransform>()->ScreenRect();
-    EXPECT_TRUE(Near(pic.At(static_cast<int>(rect.min.x) + 12, static_cast<int>(rect.Center().y)), {1.0f, 0.8f, 0.2f},
-                     0.05f));
+    EXPECT_TRUE(Near(pic.At(static_cast<int>(rect.min.x) + 12, static_cast<int>(rect.Center().y)),
+                     {1.0f, 0.8f, 0.2f}, 0.05f));
     int textPixels = 0;
     for (int py = static_cast<int>(rect.min.y); py < static_cast<int>(rect.max.y); ++py)
         for (int px = static_cast<int>(rect.min.x); px < static_cast<int>(rect.max.x); ++px)

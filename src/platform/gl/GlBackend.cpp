@@ -2,8 +2,9 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <glm/gtc/type_ptr.hpp>
 
+#include <cmath>
+#include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
 #include <string>
 
@@ -16,13 +17,14 @@ constexpr const char* MeshVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec3 vWorld;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = mat3(transpose(inverse(uModel))) * aNormal;
+    vNormal = uNormalMatrix * aNormal;
     gl_Position = uViewProjection * world;
 })";
 
@@ -121,13 +123,38 @@ unsigned Link(const char* vertex, const char* fragment) {
     return program;
 }
 
-GLint Uniform(unsigned program, const char* name) { return glGetUniformLocation(program, name); }
+GLint Uniform(unsigned program, const char* name) {
+    return glGetUniformLocation(program, name);
+}
+
+// The inverse transpose keeps normals perpendicular under non-uniform
+// scale (a stretched wall). Computed once per draw here rather than per
+// vertex in the shader, which costs a 4 x 4 inverse per vertex on a
+// software renderer.
+glm::mat3 NormalMatrix(const glm::mat4& model) {
+    glm::mat3 m(model);
+    if (std::abs(glm::determinant(m)) < 1e-12f) return m;
+    return glm::transpose(glm::inverse(m));
+}
 
 }  // namespace
 
 GlBackend::GlBackend() {
     meshProgram = Link(MeshVertexShader, MeshFragmentShader);
     spriteProgram = Link(SpriteVertexShader, SpriteFragmentShader);
+    // Looked up once: a lookup by name per draw is a string search in the
+    // driver, hundreds of times a frame.
+    meshUniforms = {Uniform(meshProgram, "uModel"),
+                    Uniform(meshProgram, "uNormalMatrix"),
+                    Uniform(meshProgram, "uViewProjection"),
+                    Uniform(meshProgram, "uColor"),
+                    Uniform(meshProgram, "uTopColor"),
+                    Uniform(meshProgram, "uTopBlend"),
+                    Uniform(meshProgram, "uSaturation"),
+                    Uniform(meshProgram, "uLightDirection"),
+                    Uniform(meshProgram, "uEye")};
+    spriteUniforms = {Uniform(spriteProgram, "uViewProjection"), Uniform(spriteProgram, "uMode"),
+                      Uniform(spriteProgram, "uTexture")};
     for (int i = 0; i < PrimitiveMeshCount; ++i) {
         MeshData data = BuildPrimitiveMesh(static_cast<PrimitiveMesh>(i));
         MeshBuffers& m = meshes[i];
@@ -135,11 +162,13 @@ GlBackend::GlBackend() {
         glBindVertexArray(m.vao);
         glGenBuffers(1, &m.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                      data.vertices.data(), GL_STATIC_DRAW);
         glGenBuffers(1, &m.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
@@ -192,23 +221,25 @@ void GlBackend::BeginFrame(const FrameView& v) {
 
     glm::mat4 viewProjection = v.projection * v.view;
     glUseProgram(meshProgram);
-    glUniformMatrix4fv(Uniform(meshProgram, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(meshUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glm::vec3 light = glm::normalize(glm::vec3(-0.4f, 1.0f, -0.55f));
-    glUniform3fv(Uniform(meshProgram, "uLightDirection"), 1, glm::value_ptr(light));
-    glUniform3fv(Uniform(meshProgram, "uEye"), 1, glm::value_ptr(v.eye));
+    glUniform3fv(meshUniforms.lightDirection, 1, glm::value_ptr(light));
+    glUniform3fv(meshUniforms.eye, 1, glm::value_ptr(v.eye));
     glUseProgram(spriteProgram);
-    glUniformMatrix4fv(Uniform(spriteProgram, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform1i(Uniform(spriteProgram, "uTexture"), 0);
+    glUniformMatrix4fv(spriteUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform1i(spriteUniforms.texture, 0);
 }
 
 void GlBackend::DrawMesh(const MeshDraw& d) {
     glUseProgram(meshProgram);
     glDepthMask(d.color.a < 0.999f ? GL_FALSE : GL_TRUE);
-    glUniformMatrix4fv(Uniform(meshProgram, "uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
-    glUniform4fv(Uniform(meshProgram, "uColor"), 1, glm::value_ptr(d.color));
-    glUniform4fv(Uniform(meshProgram, "uTopColor"), 1, glm::value_ptr(d.topColor));
-    glUniform1f(Uniform(meshProgram, "uTopBlend"), d.topBlend);
-    glUniform1f(Uniform(meshProgram, "uSaturation"), d.saturation);
+    glm::mat3 normalMatrix = NormalMatrix(d.model);
+    glUniformMatrix4fv(meshUniforms.model, 1, GL_FALSE, glm::value_ptr(d.model));
+    glUniformMatrix3fv(meshUniforms.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform4fv(meshUniforms.color, 1, glm::value_ptr(d.color));
+    glUniform4fv(meshUniforms.topColor, 1, glm::value_ptr(d.topColor));
+    glUniform1f(meshUniforms.topBlend, d.topBlend);
+    glUniform1f(meshUniforms.saturation, d.saturation);
     const MeshBuffers& m = meshes[static_cast<int>(d.mesh)];
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -217,7 +248,8 @@ void GlBackend::DrawMesh(const MeshDraw& d) {
 
 unsigned GlBackend::PaintTextureOf(PaintSurface& surface) {
     PaintTexture& paint = paintTextures[&surface];
-    bool fresh = paint.texture == 0 || paint.owner.lock() != surface.Token() || paint.size != surface.CanvasSize();
+    bool fresh = paint.texture == 0 || paint.owner.lock() != surface.Token() ||
+                 paint.size != surface.CanvasSize();
     if (fresh) {
         // A new surface, or a new one at the address of a destroyed one.
         if (paint.texture == 0) glGenTextures(1, &paint.texture);
@@ -230,8 +262,8 @@ unsigned GlBackend::PaintTextureOf(PaintSurface& surface) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, paint.size, paint.size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     surface.Canvas().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, paint.size, paint.size, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, surface.Canvas().data());
         glm::ivec2 lo, hi;
         surface.TakeDirtyRect(lo, hi);
         return paint.texture;
@@ -242,8 +274,10 @@ unsigned GlBackend::PaintTextureOf(PaintSurface& surface) {
         // Only the changed rows and columns go up, so a splat costs its own size.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, paint.size);
-        const std::uint8_t* first = surface.Canvas().data() + (static_cast<std::size_t>(lo.y) * paint.size + lo.x) * 4;
-        glTexSubImage2D(GL_TEXTURE_2D, 0, lo.x, lo.y, hi.x - lo.x, hi.y - lo.y, GL_RGBA, GL_UNSIGNED_BYTE, first);
+        const std::uint8_t* first =
+            surface.Canvas().data() + (static_cast<std::size_t>(lo.y) * paint.size + lo.x) * 4;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, lo.x, lo.y, hi.x - lo.x, hi.y - lo.y, GL_RGBA,
+                        GL_UNSIGNED_BYTE, first);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
     return paint.texture;
@@ -261,9 +295,10 @@ void GlBackend::DrawPaint(PaintSurface& surface, const glm::mat4& face) {
 
 void GlBackend::DrawBlobShadow(const glm::vec3& c, float r) {
     glm::vec4 black(0.0f, 0.0f, 0.0f, 1.0f);
-    spriteScratch = {{c + glm::vec3(-r, 0, -r), {0, 0}, black}, {c + glm::vec3(r, 0, -r), {1, 0}, black},
-                     {c + glm::vec3(r, 0, r), {1, 1}, black},   {c + glm::vec3(-r, 0, -r), {0, 0}, black},
-                     {c + glm::vec3(r, 0, r), {1, 1}, black},   {c + glm::vec3(-r, 0, r), {0, 1}, black}};
+    spriteScratch = {
+        {c + glm::vec3(-r, 0, -r), {0, 0}, black}, {c + glm::vec3(r, 0, -r), {1, 0}, black},
+        {c + glm::vec3(r, 0, r), {1, 1}, black},   {c + glm::vec3(-r, 0, -r), {0, 0}, black},
+        {c + glm::vec3(r, 0, r), {1, 1}, black},   {c + glm::vec3(-r, 0, r), {0, 1}, black}};
     DrawSprites(spriteScratch, SpriteShadow, 0);
 }
 
@@ -276,24 +311,26 @@ void GlBackend::DrawBillboards(const std::vector<Billboard>& billboards) {
     spriteScratch.reserve(billboards.size() * 6);
     for (const Billboard& b : billboards) {
         glm::vec3 rx = right * (b.size * 0.5f), uy = up * (b.size * 0.5f);
-        SpriteVertex v0{b.position - rx - uy, {0, 0}, b.color}, v1{b.position + rx - uy, {1, 0}, b.color},
-            v2{b.position + rx + uy, {1, 1}, b.color}, v3{b.position - rx + uy, {0, 1}, b.color};
+        SpriteVertex v0{b.position - rx - uy, {0, 0}, b.color},
+            v1{b.position + rx - uy, {1, 0}, b.color}, v2{b.position + rx + uy, {1, 1}, b.color},
+            v3{b.position - rx + uy, {0, 1}, b.color};
         spriteScratch.insert(spriteScratch.end(), {v0, v1, v2, v0, v2, v3});
     }
     DrawSprites(spriteScratch, SpriteParticle, 0);
 }
 
-void GlBackend::DrawSprites(const std::vector<SpriteVertex>& vertices, SpriteMode mode, unsigned texture) {
+void GlBackend::DrawSprites(const std::vector<SpriteVertex>& vertices, SpriteMode mode,
+                            unsigned texture) {
     if (vertices.empty()) return;
     glUseProgram(spriteProgram);
-    glUniform1i(Uniform(spriteProgram, "uMode"), mode);
+    glUniform1i(spriteUniforms.mode, mode);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glDepthMask(GL_FALSE);
     glBindVertexArray(spriteVao);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(SpriteVertex)), vertices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(SpriteVertex)),
+                 vertices.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
     glDepthMask(GL_TRUE);
 }

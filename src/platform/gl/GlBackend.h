@@ -50,8 +50,18 @@ private:
     void DrawSprites(const std::vector<SpriteVertex>& vertices, SpriteMode mode, unsigned texture);
     unsigned PaintTextureOf(PaintSurface& surface);
 
+    struct MeshUniforms {
+        int model = -1, normalMatrix = -1, viewProjection = -1, color = -1, topColor = -1,
+            topBlend = -1, saturation = -1, lightDirection = -1, eye = -1;
+    };
+    struct SpriteUniforms {
+        int viewProjection = -1, mode = -1, texture = -1;
+    };
+
     FrameView view;
     unsigned meshProgram = 0, spriteProgram = 0;
+    MeshUniforms meshUniforms;
+    SpriteUniforms spriteUniforms;
     MeshBuffers meshes[PrimitiveMeshCount];
     unsigned spriteVao = 0, spriteVbo = 0;
     std::vector<SpriteVertex> spriteScratch;

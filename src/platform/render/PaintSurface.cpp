@@ -1,9 +1,8 @@
 #include "platform/render/PaintSurface.h"
 
-#include <glm/gtc/constants.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/constants.hpp>
 
 #include "platform/assets/TypeRegistry.h"
 #include "platform/scene/Scene.h"
@@ -63,14 +62,16 @@ void PaintSurface::PaintDisc(const PaintSplat& splat) {
     if (lo.x >= hi.x || lo.y >= hi.y) return;
     // A wobbly edge (a few lobes, phase from the position) reads as a splat
     // rather than a printed circle.
-    float phase = std::fmod(std::abs(splat.position.x * 12.9898f + splat.position.z * 78.233f), 6.2832f);
+    float phase =
+        std::fmod(std::abs(splat.position.x * 12.9898f + splat.position.z * 78.233f), 6.2832f);
     glm::vec3 rgb = glm::clamp(glm::vec3(splat.color), 0.0f, 1.0f) * 255.0f;
     for (int y = lo.y; y < hi.y; ++y) {
         for (int x = lo.x; x < hi.x; ++x) {
             glm::vec2 d = (glm::vec2(x, y) + 0.5f - c) / r;
             float dist = glm::length(d);
             float angle = std::atan2(d.y, d.x);
-            float edge = 1.0f + 0.09f * std::sin(5.0f * angle + phase) + 0.05f * std::sin(9.0f * angle - phase);
+            float edge = 1.0f + 0.09f * std::sin(5.0f * angle + phase) +
+                         0.05f * std::sin(9.0f * angle - phase);
             float cover = std::clamp((edge - dist) * 8.0f, 0.0f, 1.0f) * splat.color.a;
             if (cover <= 0.0f) continue;
             std::uint8_t* px = &canvas[(static_cast<std::size_t>(y) * canvasSize + x) * 4];
@@ -104,7 +105,8 @@ bool PaintSurface::TakeDirtyRect(glm::ivec2& min, glm::ivec2& max) {
 
 bool Paint::Splat(Scene& scene, const glm::vec3& position, float radius, const Color& color) {
     for (PaintSurface* surface : scene.FindAll<PaintSurface>()) {
-        if (!surface->IsActiveAndEnabled() || !surface->Covers(position, std::max(radius, 0.05f))) continue;
+        if (!surface->IsActiveAndEnabled() || !surface->Covers(position, std::max(radius, 0.05f)))
+            continue;
         // Paint lies on the face, whatever the height the burst happened at.
         glm::vec3 onFace(position.x, surface->SurfaceHeightAt(position), position.z);
         surface->AddSplat(onFace, radius, color);
@@ -113,19 +115,33 @@ bool Paint::Splat(Scene& scene, const glm::vec3& position, float radius, const C
     return false;
 }
 
+namespace {
+// Enabled surfaces on active objects, in enumeration order, appended to `out`.
+void CollectSurfaces(const SceneObject& object, std::vector<PaintSurface*>& out) {
+    if (!object.ActiveInHierarchy()) return;
+    for (const auto& component : object.Components())
+        if (auto* s = dynamic_cast<PaintSurface*>(component.get()); s && s->IsActiveAndEnabled())
+            out.push_back(s);
+    for (const auto& child : object.Children()) CollectSurfaces(*child, out);
+}
+}  // namespace
+
 void ParticlePainter::Update() {
     auto* effect = GetComponent<ParticleEffect>();
-    if (!effect) return;
-    auto surfaces = GetScene().FindAll<PaintSurface>();
+    if (!effect || effect->Particles().empty()) return;
+    // Gathered by hand into a kept list: a painter beside every effect runs
+    // every frame, and FindAll would allocate each time.
+    surfaces.clear();
+    for (const auto& root : GetScene().Roots()) CollectSurfaces(*root, surfaces);
     if (surfaces.empty()) return;
     std::erase_if(effect->MutableParticles(), [&](const Particle& p) {
         if (p.velocity.y > 0.0f) return false;  // still rising
         for (PaintSurface* surface : surfaces) {
-            if (!surface->IsActiveAndEnabled()) continue;
             // A fast particle may pass the face within one frame, so anything
             // up to a metre below it still counts as landed.
             float face = surface->SurfaceHeightAt(p.position);
-            if (surface->Covers(p.position, std::max(p.size, 1.0f)) && p.position.y <= face + p.size * 0.5f) {
+            if (surface->Covers(p.position, std::max(p.size, 1.0f)) &&
+                p.position.y <= face + p.size * 0.5f) {
                 glm::vec3 onFace(p.position.x, face, p.position.z);
                 surface->AddSplat(onFace, p.size * splatScale * 0.5f, paintColor);
                 return true;

@@ -21,9 +21,9 @@
 namespace Platform {
 
 struct PaintSplat {
-    glm::vec2 uv{0.0f};    // centre on the surface, 0..1 from its -X,-Z corner
+    glm::vec2 uv{0.0f};        // centre on the surface, 0..1 from its -X,-Z corner
     glm::vec3 position{0.0f};  // centre in world space when it landed
-    float radius = 0.5f;   // metres
+    float radius = 0.5f;       // metres
     Color color{1.0f};
 };
 
@@ -107,6 +107,9 @@ public:
         v.Field("splatScale", splatScale);
     }
     void Update() override;
+
+private:
+    std::vector<PaintSurface*> surfaces;  // kept between frames
 };
 
 }  // namespace Platform

@@ -1,10 +1,9 @@
 #include "platform/render/ParticleEffect.h"
 
-#include <glm/gtc/constants.hpp>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <glm/gtc/constants.hpp>
 
 #include "platform/assets/TypeRegistry.h"
 #include "platform/scene/Scene.h"
@@ -32,12 +31,20 @@ void ParticleEffect::OnEnable() {
     if (playOnAwake) Play();
 }
 
+void ParticleEffect::OnDisable() {
+    Clear();
+    // Interrupted, not finished: enabled again it waits for Play instead of
+    // removing its object at once.
+    played = false;
+}
+
 void ParticleEffect::Play() {
     // Seeding from the position gives two splashes in different places
     // different shapes while staying reproducible.
     glm::vec3 p = GetTransform().Position();
     std::uint64_t mix = static_cast<std::uint32_t>(seed);
-    for (float f : {p.x, p.y, p.z}) mix = mix * 0x9E3779B97F4A7C15ull + std::bit_cast<std::uint32_t>(f);
+    for (float f : {p.x, p.y, p.z})
+        mix = mix * 0x9E3779B97F4A7C15ull + std::bit_cast<std::uint32_t>(f);
     rngState = mix | 1u;
     emitting = true;
     played = true;
@@ -46,7 +53,9 @@ void ParticleEffect::Play() {
     Emit(burstCount);
 }
 
-void ParticleEffect::Stop() { emitting = false; }
+void ParticleEffect::Stop() {
+    emitting = false;
+}
 
 void ParticleEffect::Clear() {
     emitting = false;
@@ -58,7 +67,8 @@ float ParticleEffect::Random01() {
     rngState ^= rngState >> 12;
     rngState ^= rngState << 25;
     rngState ^= rngState >> 27;
-    return static_cast<float>((rngState * 0x2545F4914F6CDD1Dull) >> 40) / static_cast<float>(1 << 24);
+    return static_cast<float>((rngState * 0x2545F4914F6CDD1Dull) >> 40) /
+           static_cast<float>(1 << 24);
 }
 
 void ParticleEffect::Emit(int count) {
@@ -108,7 +118,9 @@ void ParticleEffect::Simulate(float dt) {
     }
 }
 
-void ParticleEffect::Update() { Simulate(GetScene().GetTime().deltaTime); }
+void ParticleEffect::Update() {
+    Simulate(GetScene().GetTime().deltaTime);
+}
 
 PLATFORM_REGISTER_COMPONENT(ParticleEffect)
 

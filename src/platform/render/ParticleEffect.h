@@ -19,8 +19,8 @@ struct Particle {
     glm::vec3 velocity{0.0f};  // metres per second
     float size = 0.1f;         // diameter, metres
     Color color{1.0f};
-    float age = 0.0f;          // seconds since birth
-    float lifetime = 1.0f;     // seconds it lives
+    float age = 0.0f;       // seconds since birth
+    float lifetime = 1.0f;  // seconds it lives
 };
 
 class ParticleEffect : public Component {
@@ -75,6 +75,10 @@ public:
 
     void VisitFields(FieldVisitor& v) override;
     void OnEnable() override;
+    // A deactivated effect forgets its particles: an object reused from a
+    // pool, somewhere else, must not bring back the last burst frozen where
+    // it was.
+    void OnDisable() override;
     void Update() override;
 
 private:

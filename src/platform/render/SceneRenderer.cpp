@@ -1,8 +1,7 @@
 #include "platform/render/SceneRenderer.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -19,14 +18,46 @@ namespace {
 constexpr float PaintLift = 0.01f;
 constexpr float ShadowLift = 0.02f;
 
-float ViewDepth(const FrameView& view, const glm::vec3& world) { return (view.view * glm::vec4(world, 1.0f)).z; }
+float ViewDepth(const FrameView& view, const glm::vec3& world) {
+    return (view.view * glm::vec4(world, 1.0f)).z;
+}
+
+Camera* FirstActiveCamera(const SceneObject& object) {
+    if (!object.ActiveInHierarchy()) return nullptr;
+    for (const auto& component : object.Components())
+        if (auto* camera = dynamic_cast<Camera*>(component.get());
+            camera && camera->IsActiveAndEnabled())
+            return camera;
+    for (const auto& child : object.Children())
+        if (Camera* camera = FirstActiveCamera(*child)) return camera;
+    return nullptr;
+}
 
 }  // namespace
 
 Camera* SceneRenderer::FindActiveCamera(const Scene& scene) {
-    for (Camera* camera : scene.FindAll<Camera>())
-        if (camera->IsActiveAndEnabled()) return camera;
+    // Walked by hand rather than through FindAll: this runs every frame and
+    // must not allocate.
+    for (const auto& root : scene.Roots())
+        if (Camera* camera = FirstActiveCamera(*root)) return camera;
     return nullptr;
+}
+
+void SceneRenderer::Collect(const SceneObject& object) {
+    if (!object.ActiveInHierarchy()) return;
+    for (const auto& owned : object.Components()) {
+        Component* component = owned.get();
+        if (!component->IsActiveAndEnabled()) continue;
+        if (auto* r = dynamic_cast<MeshRenderer*>(component))
+            meshes.push_back(r);
+        else if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(component))
+            skinned.push_back(s);
+        else if (auto* p = dynamic_cast<PaintSurface*>(component))
+            surfaces.push_back(p);
+        else if (auto* e = dynamic_cast<ParticleEffect*>(component))
+            effects.push_back(e);
+    }
+    for (const auto& child : object.Children()) Collect(*child);
 }
 
 FrameView SceneRenderer::ViewOf(const Camera& camera, int width, int height) {
@@ -41,8 +72,8 @@ FrameView SceneRenderer::ViewOf(const Camera& camera, int width, int height) {
         float h = camera.orthographicSize, w = h * aspect;
         view.projection = glm::orthoLH_NO(-w, w, -h, h, camera.nearClipPlane, camera.farClipPlane);
     } else {
-        view.projection = glm::perspectiveLH_NO(glm::radians(camera.fieldOfView), aspect, camera.nearClipPlane,
-                                                camera.farClipPlane);
+        view.projection = glm::perspectiveLH_NO(glm::radians(camera.fieldOfView), aspect,
+                                                camera.nearClipPlane, camera.farClipPlane);
     }
     view.clearColor = camera.backgroundColor;
     return view;
@@ -69,7 +100,8 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
         view.height = height;
         view.clearColor = {0.12f, 0.12f, 0.14f, 1.0f};
         if (warnedScene != &scene) {
-            Log::Warning("render", "[{}] no enabled Camera in the scene; nothing 3D is drawn", scene.Name());
+            Log::Warning("render", "[{}] no enabled Camera in the scene; nothing 3D is drawn",
+                         scene.Name());
             warnedScene = &scene;
         }
     }
@@ -80,42 +112,46 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
     }
     transparent.clear();
     billboards.clear();
+    meshes.clear();
+    skinned.clear();
+    surfaces.clear();
+    effects.clear();
+    for (const auto& root : scene.Roots()) Collect(*root);
     auto submit = [&](MeshDraw draw, PrimitiveMesh mesh, const glm::mat4& model) {
         draw.mesh = mesh;
         draw.model = model;
         if (draw.color.a < 0.999f)
-            transparent.push_back({ViewDepth(view, glm::vec3(model[3])), draw});
+            transparent.push_back({ViewDepth(view, glm::vec3(model[3])),
+                                   static_cast<std::uint32_t>(transparent.size()), draw});
         else
             backend.DrawMesh(draw);
     };
 
     // 1. Opaque meshes (transparent ones are kept for later).
-    for (MeshRenderer* r : scene.FindAll<MeshRenderer>()) {
-        if (!r->IsActiveAndEnabled()) continue;
-        if (auto mesh = r->Mesh()) submit(ShadeOf(r->GetMaterial()), *mesh, r->GetTransform().LocalToWorld());
+    for (MeshRenderer* r : meshes) {
+        if (auto mesh = r->Mesh())
+            submit(ShadeOf(r->GetMaterial()), *mesh, r->GetTransform().LocalToWorld());
     }
-    auto skinned = scene.FindAll<SkinnedMeshRenderer>();
     for (SkinnedMeshRenderer* r : skinned) {
-        if (!r->IsActiveAndEnabled()) continue;
         MeshDraw shade = ShadeOf(r->GetMaterial());
         for (std::size_t i = 0; i < r->parts.size(); ++i)
             if (auto mesh = r->PartMesh(i)) submit(shade, *mesh, r->PartMatrix(i));
     }
 
     // 2. Paint on its surfaces.
-    auto surfaces = scene.FindAll<PaintSurface>();
     for (PaintSurface* s : surfaces) {
-        if (!s->IsActiveAndEnabled() || s->Canvas().empty()) continue;
-        glm::mat4 face = s->GetTransform().LocalToWorld() *
-                         glm::translate(glm::mat4(1.0f), {0.0f, s->surfaceHeight + PaintLift, 0.0f}) *
-                         glm::scale(glm::mat4(1.0f), {s->size.x, 1.0f, s->size.y});
+        if (s->Canvas().empty()) continue;
+        glm::mat4 face =
+            s->GetTransform().LocalToWorld() *
+            glm::translate(glm::mat4(1.0f), {0.0f, s->surfaceHeight + PaintLift, 0.0f}) *
+            glm::scale(glm::mat4(1.0f), {s->size.x, 1.0f, s->size.y});
         backend.DrawPaint(*s, face);
     }
 
     // 3. A blob shadow under each character: centred under its parts, on the
     //    paint surface below it when there is one, else at its root's height.
     for (SkinnedMeshRenderer* r : skinned) {
-        if (!r->IsActiveAndEnabled() || r->shadowRadius <= 0.0f) continue;
+        if (r->shadowRadius <= 0.0f) continue;
         glm::vec3 centre = r->GetTransform().Position();
         if (!r->parts.empty()) {
             glm::vec3 sum(0.0f);
@@ -124,7 +160,7 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
             centre = {mean.x, centre.y, mean.z};
         }
         for (PaintSurface* s : surfaces) {
-            if (s->IsActiveAndEnabled() && s->Covers(centre, 3.0f)) {
+            if (s->Covers(centre, 3.0f)) {
                 centre.y = s->SurfaceHeightAt(centre);
                 break;
             }
@@ -133,13 +169,15 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
     }
 
     // 4. Transparent meshes, far to near.
-    std::stable_sort(transparent.begin(), transparent.end(),
-                     [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
+    // std::sort with the submission order as tie-break: as stable as
+    // std::stable_sort, without the heap buffer that one takes per call.
+    std::sort(transparent.begin(), transparent.end(), [](const Sorted& a, const Sorted& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+    });
     for (const Sorted& s : transparent) backend.DrawMesh(s.draw);
 
     // 5. Particles, far to near, fading out over their last third of life.
-    for (ParticleEffect* effect : scene.FindAll<ParticleEffect>()) {
-        if (!effect->IsActiveAndEnabled()) continue;
+    for (ParticleEffect* effect : effects) {
         for (const Particle& p : effect->Particles()) {
             Color c = p.color;
             float remaining = 1.0f - p.age / std::max(p.lifetime, 1e-3f);
@@ -148,10 +186,19 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
         }
     }
     if (!billboards.empty()) {
-        std::stable_sort(billboards.begin(), billboards.end(), [&](const Billboard& a, const Billboard& b) {
-            return ViewDepth(view, a.position) > ViewDepth(view, b.position);
-        });
-        backend.DrawBillboards(billboards);
+        // Each depth computed once, not in every comparison.
+        billboardKeys.clear();
+        for (std::size_t i = 0; i < billboards.size(); ++i)
+            billboardKeys.push_back(
+                {ViewDepth(view, billboards[i].position), static_cast<std::uint32_t>(i)});
+        std::sort(billboardKeys.begin(), billboardKeys.end(),
+                  [](const BillboardKey& a, const BillboardKey& b) {
+                      return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;
+                  });
+        sortedBillboards.clear();
+        for (const BillboardKey& key : billboardKeys)
+            sortedBillboards.push_back(billboards[key.index]);
+        backend.DrawBillboards(sortedBillboards);
     }
     backend.EndFrame();
 }

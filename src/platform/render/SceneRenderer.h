@@ -4,6 +4,7 @@
 // blob shadows under characters, and particles as billboards, in an order
 // that blends correctly (opaque, then paint and shadows, then transparent
 // meshes and particles back to front).
+#include <cstdint>
 #include <vector>
 
 #include "platform/render/RenderBackend.h"
@@ -12,7 +13,12 @@ namespace Platform {
 
 class Camera;
 class Material;
+class MeshRenderer;
+class PaintSurface;
+class ParticleEffect;
 class Scene;
+class SceneObject;
+class SkinnedMeshRenderer;
 
 class SceneRenderer {
 public:
@@ -33,12 +39,26 @@ public:
     void Render(Scene& scene, RenderBackend& backend, int width, int height);
 
 private:
+    // Gathers this frame's visible renderers, surfaces and effects in one
+    // walk of the scene, into buffers kept between frames.
+    void Collect(const SceneObject& object);
+
     struct Sorted {
         float depth;
+        std::uint32_t order;  // submission order: equal depths keep it
         MeshDraw draw;
     };
+    struct BillboardKey {
+        float depth;
+        std::uint32_t index;
+    };
     std::vector<Sorted> transparent;
-    std::vector<Billboard> billboards;
+    std::vector<Billboard> billboards, sortedBillboards;
+    std::vector<BillboardKey> billboardKeys;
+    std::vector<MeshRenderer*> meshes;
+    std::vector<SkinnedMeshRenderer*> skinned;
+    std::vector<PaintSurface*> surfaces;
+    std::vector<ParticleEffect*> effects;
     const Scene* warnedScene = nullptr;
 };
 

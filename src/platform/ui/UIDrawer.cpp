@@ -15,7 +15,9 @@
 namespace Platform {
 namespace {
 
-ImVec2 Im(glm::vec2 v) { return {v.x, v.y}; }
+ImVec2 Im(glm::vec2 v) {
+    return {v.x, v.y};
+}
 
 ImU32 ImColor32(const Color& c) {
     glm::vec4 k = glm::clamp(c, 0.0f, 1.0f);
@@ -44,14 +46,18 @@ void DrawText(ImDrawList& list, ImFont& font, const Text& text, const UIRect& re
         const char* end;
         float width;
     };
-    std::vector<Line> lines;
+    // Kept between calls: text is laid out every frame.
+    static std::vector<Line> lines;
+    lines.clear();
     const char* s = text.text.c_str();
     const char* end = s + text.text.size();
     while (s < end) {
-        const char* lineEnd = text.wrap ? font.CalcWordWrapPositionA(fontScale, s, end, wrapWidth) : end;
+        const char* lineEnd =
+            text.wrap ? font.CalcWordWrapPositionA(fontScale, s, end, wrapWidth) : end;
         const char* newline = std::find(s, lineEnd, '\n');
         if (newline < lineEnd) lineEnd = newline;
-        if (lineEnd == s && newline != s) lineEnd = s + 1;  // a word longer than the line: at least one char
+        if (lineEnd == s && newline != s)
+            lineEnd = s + 1;  // a word longer than the line: at least one char
         float width = font.CalcTextSizeA(px, FLT_MAX, 0.0f, s, lineEnd).x;
         lines.push_back({s, lineEnd, width});
         s = lineEnd;
@@ -93,7 +99,8 @@ void UIDrawer::Draw(Scene& scene, ImDrawList& list, ImFont& font) {
             DrawImage(list, *image, rect, scale);
         if (auto* text = object.GetComponent<Text>(); text && text->IsActiveAndEnabled())
             DrawText(list, font, *text, rect, scale);
-        if (auto* joystick = object.GetComponent<Joystick>(); joystick && joystick->IsActiveAndEnabled())
+        if (auto* joystick = object.GetComponent<Joystick>();
+            joystick && joystick->IsActiveAndEnabled())
             DrawJoystick(list, *joystick, scale);
     }
 }

@@ -13,9 +13,21 @@ namespace {
 
 void Walk(SceneObject& object, Canvas* canvas, std::vector<UISystem::Element>& out) {
     if (!object.ActiveInHierarchy()) return;
-    if (Canvas* own = object.GetComponent<Canvas>(); own && own != canvas) return;  // nested canvas: its own pass
-    if (object.GetComponent<RectTransform>() || object.GetComponent<Canvas>()) out.push_back({&object, canvas});
+    if (Canvas* own = object.GetComponent<Canvas>(); own && own != canvas)
+        return;  // nested canvas: its own pass
+    if (object.GetComponent<RectTransform>() || object.GetComponent<Canvas>())
+        out.push_back({&object, canvas});
     for (auto& child : object.Children()) Walk(*child, canvas, out);
+}
+
+// Enabled components of class T on active objects, in enumeration order.
+template <class T>
+void CollectEnabled(const SceneObject& object, std::vector<T*>& out) {
+    if (!object.ActiveInHierarchy()) return;
+    for (const auto& component : object.Components())
+        if (auto* t = dynamic_cast<T*>(component.get()); t && t->IsActiveAndEnabled())
+            out.push_back(t);
+    for (const auto& child : object.Children()) CollectEnabled(*child, out);
 }
 
 glm::vec2 KeyboardDirection() {
@@ -30,24 +42,28 @@ glm::vec2 KeyboardDirection() {
 
 }  // namespace
 
-std::vector<UISystem::Element> UISystem::DrawOrder() const {
-    std::vector<Canvas*> canvases;
-    for (Canvas* c : scene.FindAll<Canvas>())
-        if (c->IsActiveAndEnabled()) canvases.push_back(c);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    std::vector<Element> order;
+const std::vector<UISystem::Element>& UISystem::DrawOrder() const {
+    canvases.clear();
+    for (const auto& root : scene.Roots()) CollectEnabled(*root, canvases);
+    // Stable by sortingOrder; an insertion sort, as std::stable_sort takes a
+    // heap buffer on every call and there are only a few canvases.
+    for (std::size_t i = 1; i < canvases.size(); ++i)
+        for (std::size_t j = i; j > 0 && canvases[j]->sortingOrder < canvases[j - 1]->sortingOrder;
+             --j)
+            std::swap(canvases[j], canvases[j - 1]);
+    order.clear();
     for (Canvas* c : canvases) Walk(c->GetSceneObject(), c, order);
     return order;
 }
 
 SceneObject* UISystem::HitTest(glm::vec2 screenPosition) const {
-    auto order = DrawOrder();
+    const auto& order = DrawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         SceneObject& object = *it->object;
         auto* button = object.GetComponent<Button>();
         auto* joystick = object.GetComponent<Joystick>();
-        bool takesPointer = (button && button->CanReceiveInput()) || (joystick && joystick->IsActiveAndEnabled());
+        bool takesPointer =
+            (button && button->CanReceiveInput()) || (joystick && joystick->IsActiveAndEnabled());
         if (!takesPointer) continue;
         auto* rect = object.GetComponent<RectTransform>();
         if (rect && rect->ScreenRect().Contains(screenPosition)) return &object;
@@ -59,6 +75,10 @@ void UISystem::ProcessFrame() {
     if (processedFrame == scene.GetTime().frameCount) return;
     processedFrame = scene.GetTime().frameCount;
 
+    // The pointer can vanish without a release (focus lost: the window host
+    // resets the input with the mouse still down); whatever it held is let
+    // go, without a click, or the stick would keep steering.
+    if (!Input::PointerHeld() && !Input::PointerReleased()) CancelPointer();
     // A tap shorter than a frame brings both flags at once: down, then up.
     if (Input::PointerPressed()) PointerDown(Input::PointerPosition());
     if (Joystick* joystick = draggedJoystick.Get()) {
@@ -68,11 +88,21 @@ void UISystem::ProcessFrame() {
     if (Input::PointerReleased()) PointerUp(Input::PointerPosition());
 
     glm::vec2 keys = KeyboardDirection();
-    for (Joystick* joystick : scene.FindAll<Joystick>())
-        if (joystick->IsActiveAndEnabled()) joystick->SetKeyboardDirection(keys);
+    joysticks.clear();
+    for (const auto& root : scene.Roots()) CollectEnabled(*root, joysticks);
+    for (Joystick* joystick : joysticks) joystick->SetKeyboardDirection(keys);
+}
+
+void UISystem::CancelPointer() {
+    if (Joystick* joystick = draggedJoystick.Get()) joystick->EndDrag();
+    draggedJoystick.Reset();
+    if (Button* button = pressedButton.Get()) button->held = false;
+    pressedButton.Reset();
 }
 
 void UISystem::PointerDown(glm::vec2 screenPosition) {
+    // A new press never inherits a stale one.
+    CancelPointer();
     SceneObject* target = HitTest(screenPosition);
     if (!target) return;
     if (auto* button = target->GetComponent<Button>(); button && button->CanReceiveInput()) {

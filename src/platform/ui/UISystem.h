@@ -6,9 +6,8 @@
 // canvases by sortingOrder, each depth-first, parent before children. Only
 // active objects with enabled, interactable buttons and joysticks receive
 // the pointer; the first whose rectangle holds the point takes it.
-#include <glm/glm.hpp>
-
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -35,21 +34,28 @@ public:
     SceneObject* HitTest(glm::vec2 screenPosition) const;
 
     // Every active UI object (with a RectTransform or a Canvas) in draw
-    // order, with the canvas it belongs to.
+    // order, with the canvas it belongs to. The list is rebuilt by every
+    // call into a buffer the system keeps (drawing asks each frame and must
+    // not allocate), so read it before asking again.
     struct Element {
         SceneObject* object;
         Canvas* canvas;
     };
-    std::vector<Element> DrawOrder() const;
+    const std::vector<Element>& DrawOrder() const;
 
 private:
     void PointerDown(glm::vec2 screenPosition);
     void PointerUp(glm::vec2 screenPosition);
+    // Lets go of the held button and stick without a click.
+    void CancelPointer();
 
     Scene& scene;
     std::int64_t processedFrame = -1;
     Ref<Button> pressedButton;
     Ref<Joystick> draggedJoystick;
+    mutable std::vector<Element> order;
+    mutable std::vector<Canvas*> canvases;
+    std::vector<Joystick*> joysticks;
 };
 
 }  // namespace Platform

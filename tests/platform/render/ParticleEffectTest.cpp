@@ -73,3 +73,30 @@ TEST(ParticleEffectTest, LiveParticlesAreCapped) {
     e.Simulate(1.0f);
     EXPECT_EQ(e.Particles().size(), 30u);
 }
+
+TEST(ParticleEffectTest, ADeactivatedEffectComesBackWithoutItsOldParticles) {
+    struct Case {
+        bool playOnAwake;
+        std::size_t expected;  // particles right after reactivation
+    };
+    for (const Case c : {Case{false, 0u}, Case{true, 5u}}) {
+        Scene scene;
+        auto& e = MakeEffect(scene);
+        e.playOnAwake = c.playOnAwake;
+        e.destroyOnFinish = true;
+        e.burstCount = 5;
+        e.startLifetime = 5.0f;
+        e.Clear();
+        e.Play();
+        scene.Frame(1.0f / 60.0f);
+        Ref<SceneObject> object(&e.GetSceneObject());
+        object->SetActive(false);
+        object->GetTransform().SetPosition({10, 0, 0});
+        object->SetActive(true);
+        EXPECT_EQ(e.Particles().size(), c.expected) << "playOnAwake " << c.playOnAwake;
+        for (const Particle& p : e.Particles())
+            EXPECT_NEAR(p.position.x, 10.0f, 0.5f) << "born where it is now";
+        scene.Frame(1.0f / 60.0f);
+        EXPECT_TRUE(object) << "an interrupted effect is not taken for a finished one";
+    }
+}

@@ -102,3 +102,34 @@ TEST_F(RenderFixture, WithoutACameraTheFrameIsOnlyCleared) {
     EXPECT_TRUE(backend.commands.empty());
     EXPECT_EQ(backend.frames, 1);
 }
+
+TEST_F(RenderFixture, ParticlesAreBillboardsInTheirStartColourFarToNear) {
+    // Two effects, the nearer one first in the scene; particles kept still.
+    auto effect = [&](const char* name, float z, Color color) -> ParticleEffect& {
+        SceneObject& o = scene.CreateObject(name);
+        o.GetTransform().SetPosition({0, 0, z});
+        auto& e = o.AddComponent<ParticleEffect>();
+        e.burstCount = 3;
+        e.startSpeed = 0.0f;
+        e.shapeRadius = 0.0f;
+        e.gravity = 0.0f;
+        e.SetStartColor(color);
+        e.Clear();  // the burst it played on awake
+        e.Play();
+        return e;
+    };
+    effect("Near", 2, Color(1, 0, 0, 1));
+    effect("Far", 8, Color(0, 0, 1, 1));
+    effect("Hidden", 5, Color(0, 1, 0, 1)).SetEnabled(false);
+    Render();
+    auto batch = std::find_if(backend.commands.begin(), backend.commands.end(),
+                              [](const auto& c) { return c.kind == Kind::Billboards; });
+    ASSERT_NE(batch, backend.commands.end());
+    const auto& b = batch->billboards;
+    ASSERT_EQ(b.size(), 6u) << "a disabled effect draws nothing";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(b[i].color, Color(0, 0, 1, 1)) << "far particles first";
+        EXPECT_EQ(b[i + 3].color, Color(1, 0, 0, 1));
+    }
+    EXPECT_EQ(batch, backend.commands.end() - 1) << "particles come after every mesh";
+}

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <imgui.h>
 
 #include "platform/input/Input.h"
@@ -40,7 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RectLayoutTest,
     ::testing::Values(
         // centred 200 x 80, 100 below the centre
-        LayoutCase{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 100}, {200, 80}, {{540, 420}, {740, 500}}},
+        LayoutCase{{0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {0, 100},
+                   {200, 80},
+                   {{540, 420}, {740, 500}}},
         // stretched over the parent with a 10 margin
         LayoutCase{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}, {{10, 10}, {1270, 710}}},
         // pinned to the bottom-right corner by its own corner
@@ -73,8 +77,8 @@ struct UIFixture : ::testing::Test {
     Joystick* stick = nullptr;
     int clicks = 0;
 
-    SceneObject& Widget(const char* name, Transform* parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
-                        glm::vec2 position, glm::vec2 size) {
+    SceneObject& Widget(const char* name, Transform* parent, glm::vec2 anchorMin,
+                        glm::vec2 anchorMax, glm::vec2 position, glm::vec2 size) {
         SceneObject& o = scene.CreateObject(name, parent);
         auto& rt = o.AddComponent<RectTransform>();
         rt.anchorMin = anchorMin;
@@ -121,11 +125,11 @@ TEST_F(UIFixture, HitTestFindsTheTopmostActiveWidget) {
         const char* expected;  // nullptr: nothing
     };
     const Case cases[] = {
-        {{360, 1080}, "Play"},   // the button lies over the joystick area
-        {{100, 900}, "Stick"},   // lower half, off the button
-        {{360, 300}, nullptr},   // upper half: nothing takes the pointer
-        {{360, 100}, nullptr},   // the inactive button
-        {{210, 1030}, "Play"},   // the button's top-left corner
+        {{360, 1080}, "Play"},  // the button lies over the joystick area
+        {{100, 900}, "Stick"},  // lower half, off the button
+        {{360, 300}, nullptr},  // upper half: nothing takes the pointer
+        {{360, 100}, nullptr},  // the inactive button
+        {{210, 1030}, "Play"},  // the button's top-left corner
     };
     auto& ui = scene.GetService<UISystem>();
     for (const Case& c : cases) {
@@ -205,14 +209,15 @@ TEST_P(JoystickDragTest, DragGivesTheValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JoystickDragTest,
-    ::testing::Values(DragCase{{50, 0}, 0.0f, false, false, {0.5f, 0}},     // half the range to the right
-                      DragCase{{0, -100}, 0.0f, false, false, {0, 1}},      // up the screen is forward
-                      DragCase{{300, 0}, 0.0f, false, false, {1, 0}},       // clamped to the range
-                      DragCase{{5, 0}, 0.1f, false, false, {0, 0}},         // inside the dead zone
-                      DragCase{{50, 0}, 0.1f, false, false, {0.5f, 0}},     // outside it, unchanged
-                      DragCase{{50, 0}, 0.0f, true, true, {1, 0}},          // snapped right
-                      DragCase{{60, -60}, 0.0f, true, true, {1, 1}},        // snapped diagonal
-                      DragCase{{60, -10}, 0.0f, true, false, {1, 0.1f}}));  // only x snaps
+    ::testing::Values(
+        DragCase{{50, 0}, 0.0f, false, false, {0.5f, 0}},     // half the range to the right
+        DragCase{{0, -100}, 0.0f, false, false, {0, 1}},      // up the screen is forward
+        DragCase{{300, 0}, 0.0f, false, false, {1, 0}},       // clamped to the range
+        DragCase{{5, 0}, 0.1f, false, false, {0, 0}},         // inside the dead zone
+        DragCase{{50, 0}, 0.1f, false, false, {0.5f, 0}},     // outside it, unchanged
+        DragCase{{50, 0}, 0.0f, true, true, {1, 0}},          // snapped right
+        DragCase{{60, -60}, 0.0f, true, true, {1, 1}},        // snapped diagonal
+        DragCase{{60, -10}, 0.0f, true, false, {1, 0.1f}}));  // only x snaps
 
 TEST_F(UIFixture, KeysDriveTheJoystickAndAnInactiveOneReadsZero) {
     Input::KeyDown(SDL_SCANCODE_D);
@@ -268,4 +273,69 @@ TEST_F(UIFixture, DrawsButtonsAndTheirTextButNothingInactive) {
     EXPECT_GT(green, 0) << "the button's image";
     EXPECT_GE(redInside, 16) << "four glyphs of text inside the button";
     EXPECT_EQ(blue, 0) << "the inactive button's image";
+}
+
+TEST_F(UIFixture, APointerLostWithoutAReleaseLetsGoOfWhatItHeld) {
+    // Focus loss resets the input with the mouse still down: no release
+    // event ever comes for that press.
+    Input::PointerDown({200, 900});
+    Frame();
+    Input::PointerMove({250, 900});
+    Frame();
+    ASSERT_NEAR(stick->Horizontal(), 0.5f, 1e-4f);
+    Input::Reset();
+    Frame();
+    EXPECT_FALSE(stick->IsDragging());
+    EXPECT_EQ(stick->Direction(), glm::vec2(0.0f));
+    Input::PointerMove({100, 700});
+    Frame();
+    EXPECT_EQ(stick->Direction(), glm::vec2(0.0f))
+        << "the mouse moving with no button held drives nothing";
+
+    Input::PointerDown({360, 1080});
+    Frame();
+    ASSERT_TRUE(play->IsHeld());
+    Input::Reset();
+    Frame();
+    EXPECT_FALSE(play->IsHeld());
+    Input::PointerDown({100, 900});
+    Frame();
+    Input::PointerMove({360, 1080});
+    Input::PointerUp({360, 1080});
+    Frame();
+    EXPECT_EQ(clicks, 0)
+        << "a press that started on the stick does not click the button it ends on";
+}
+
+TEST_F(UIFixture, AListenerMayDestroyItsButtonDuringAPointerClick) {
+    Ref<SceneObject> button(&play->GetSceneObject());
+    play->ClickEvent.Subscribe([this] { scene.DestroyNow(play->GetSceneObject()); });
+    Tap({360, 1080});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button);
+    Tap({360, 1080});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UIFixture, AStickDeactivatedWhileHeldStaysQuietUntilTheNextPress) {
+    Input::PointerDown({200, 900});
+    Frame();
+    stick->GetSceneObject().SetActive(false);
+    Input::PointerMove({250, 900});
+    Frame();
+    stick->GetSceneObject().SetActive(true);
+    Input::PointerMove({300, 900});
+    Frame();
+    EXPECT_FALSE(stick->IsDragging());
+    EXPECT_EQ(stick->Direction(), glm::vec2(0.0f))
+        << "the old press does not pick the stick up again";
+    Input::PointerUp({300, 900});
+    Frame();
+    Input::PointerDown({400, 1000});
+    Frame();
+    Input::PointerMove({400, 950});
+    Frame();
+    EXPECT_EQ(stick->BasePosition(), glm::vec2(400, 1000));
+    EXPECT_EQ(stick->KnobPosition(), glm::vec2(400, 950)) << "the knob follows the finger";
+    EXPECT_NEAR(stick->Vertical(), 0.5f, 1e-4f);
 }
