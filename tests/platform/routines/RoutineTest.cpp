@@ -233,10 +233,12 @@ TEST_F(RoutineTest, AConditionThatDestroysOwnersLeavesTheOtherRoutinesAlone) {
     SceneObject* objectA = &a.GetSceneObject();
     SceneObject* objectB = &b.GetSceneObject();
     bool armed = false;  // the first check runs at once, inside StartRoutine
-    std::function<bool()> destroyBoth = [s, objectA, objectB, &armed] {
+    int checks = 0;
+    std::function<bool()> destroyBoth = [s, objectA, objectB, &armed, counter = &checks] {
         if (!armed) return false;
         s->DestroyNow(*objectB);
         s->DestroyNow(*objectA);
+        ++*counter;  // reads the condition's own captures after its owner went
         return true;
     };
     a.StartRoutine(WaitForFlag(destroyBoth, &resumedA));
@@ -251,6 +253,7 @@ TEST_F(RoutineTest, AConditionThatDestroysOwnersLeavesTheOtherRoutinesAlone) {
     d.StartRoutine(WaitForFlag(later, &resumedD));
     armed = true;
     scene.Frame(Frame60);
+    EXPECT_EQ(checks, 1);
     EXPECT_EQ(resumedA, 0) << "its owner was destroyed";
     EXPECT_EQ(resumedB, 0);
     EXPECT_EQ(resumedD, 1) << "a routine after the destroyed ones still resumes this frame";
