@@ -126,6 +126,18 @@ void JsonFieldReader::VisitObject(std::string_view name, ObjectSlot& slot) {
                                   KindOf(*j)));
         return;
     }
+    // A misspelt key would silently change what the reference points at.
+    for (auto it = j->begin(); it != j->end(); ++it) {
+        const std::string& key = it.key();
+        if (key != "ref" && key != "component" && key != "asset" && key != "template") {
+            Problem(name, fmt::format("unknown key \"{}\" in a reference", key));
+            return;
+        }
+        if (!it->is_string()) {
+            Problem(name, fmt::format("\"{}\" of a reference must be a string, found {}", key, KindOf(*it)));
+            return;
+        }
+    }
     auto text = [&](const char* key) -> const nlohmann::json* {
         auto it = j->find(key);
         return it != j->end() && it->is_string() ? &*it : nullptr;

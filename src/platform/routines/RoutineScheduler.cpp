@@ -138,12 +138,19 @@ void RoutineScheduler::ResumeAfterUpdate(std::int64_t micros, std::int64_t frame
     std::size_t count = entries.size();
     for (std::size_t i = 0; i < count && i < entries.size(); ++i) {
         bool ready = false;
+        // A condition is routine code: what it stops or destroys is only
+        // marked, so its own frame and the indices of this walk stay valid.
+        ++running;
         try {
             ready = IsReady(entries[i], WaitKind::None);
         } catch (const std::exception& ex) {
             Log::Error("routines", "a WaitUntil condition threw: {}", ex.what());
             Cancel(entries[i]);
+        } catch (...) {
+            Log::Error("routines", "a WaitUntil condition threw an unknown exception");
+            Cancel(entries[i]);
         }
+        --running;
         if (ready) Resume(i);
     }
     Collect();

@@ -25,7 +25,13 @@ Scene::~Scene() {
     shuttingDown = true;
     // Objects first (their OnDisable and OnDestroy may still use services),
     // then the routines' frames, then the services in reverse order.
-    while (!roots.empty()) DestroyNow(*roots.back());
+    while (!roots.empty()) {
+        SceneObject& root = *roots.back();
+        if (root.destroyed)
+            graveyard.push_back(Detach(root));
+        else
+            DestroyNow(root);
+    }
     pendingStarts.clear();
     updateList.clear();
     lateUpdateList.clear();
@@ -178,6 +184,7 @@ SceneObject* Scene::Find(std::string_view path) const {
 
 void Scene::Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, int index) {
     object->parent = parent;
+    object->isRoot = parent == nullptr;
     auto& siblings = parent ? parent->children : roots;
     if (index < 0 || index > static_cast<int>(siblings.size())) index = static_cast<int>(siblings.size());
     object->transform.MarkDirtyForce();
@@ -192,6 +199,7 @@ std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
     std::unique_ptr<SceneObject> owned = std::move(*it);
     siblings.erase(it);
     owned->parent = nullptr;
+    owned->isRoot = false;
     structureDirty = true;
     return owned;
 }
@@ -210,8 +218,17 @@ void Scene::ActivateAll(const std::vector<SceneObject*>& newRoots) {
 
 void Scene::OnActiveChanged(SceneObject& object) {
     if (object.destroyed) return;
+    // Joining an object that is being (or was) destroyed: it goes with it and
+    // never comes to life, so nothing of it outlives the parent's memory.
+    for (SceneObject* p = object.parent; p; p = p->parent)
+        if (p->destroyed) {
+            DestroySubtree(object);
+            return;
+        }
     std::vector<Component*> toCreate, toEnable, toDisable;
-    bool parentActive = object.parent ? object.parent->activeInHierarchy : true;
+    // A tree still being built (not yet attached) stays inactive: its hooks
+    // run when it joins the scene.
+    bool parentActive = object.parent ? object.parent->activeInHierarchy : object.isRoot;
     Refresh(object, parentActive, toCreate, toEnable, toDisable);
     ApplyTransitions(toCreate, toEnable, toDisable);
 }
@@ -245,7 +262,11 @@ void Scene::ApplyTransitions(std::vector<Component*>& toCreate, std::vector<Comp
     SortByOrder(toDisable);
     SortByOrder(toCreate);
     SortByOrder(toEnable);
-    for (Component* c : toDisable) DisableComponent(*c);
+    for (Component* c : toDisable) {
+        // A hook earlier in this pass may have re-activated the object.
+        if (!c->destroyed && c->enabledSelf && c->owner->activeInHierarchy) continue;
+        DisableComponent(*c);
+    }
     for (Component* c : toCreate) {
         if (c->created || c->destroyed || !c->owner->activeInHierarchy) continue;
         c->created = true;

@@ -38,6 +38,13 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component, std::
     c.executionOrder = executionOrder;
     components.push_back(std::move(component));
     scene->MarkStructureDirty();
+    if (destroyed) {
+        // Added while the object is being destroyed: it goes with the object
+        // without ever running (no hook, no routine to outlive it).
+        c.destroyed = true;
+        c.MarkDestroyed();
+        return c;
+    }
     if (activate && activeInHierarchy) scene->OnComponentEnabledChanged(c);
     return c;
 }

@@ -114,6 +114,7 @@ private:
     int layer = 0;
     bool activeSelf = true;
     bool activeInHierarchy = false;  // set when the object joins the scene
+    bool isRoot = false;             // attached to the scene without a parent
     bool destroyed = false;
 };
 

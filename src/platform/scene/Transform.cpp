@@ -126,7 +126,8 @@ Transform* Transform::Parent() const { return owner->parent ? &owner->parent->tr
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     SceneObject* parentObject = newParent ? &newParent->GetSceneObject() : nullptr;
-    if (parentObject == owner->parent) return;
+    // A destroyed object stays with its destroyed parent and is freed with it.
+    if (owner->destroyed || parentObject == owner->parent) return;
     assert(!(newParent && newParent->IsChildOf(*this)) && "SetParent: an object cannot become its own descendant");
     glm::vec3 position = Position();
     glm::quat rotation = Rotation();
@@ -160,6 +161,7 @@ int Transform::SiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+    if (owner->destroyed) return;
     Scene& scene = owner->GetScene();
     SceneObject* parentObject = owner->parent;
     auto self = scene.Detach(*owner);

@@ -187,8 +187,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"BadListElement", R"({"name": "U", "components": [{"type": "Holder", "Points": [{"ref": "."}, 3]}]})",
                 "U Holder.Points[1]: expected {\"ref\""},
         BadFile{"BadLayer", R"({"name": "U", "layer": 40})", "U layer: expected an integer from 0 to 31"},
+        BadFile{"MisspelledRefKey", R"({"name": "U", "components": [{"type": "Holder", "Buddy": {"ref": ".", "componnent": "Holder"}}]})",
+                "U Holder.Buddy: unknown key \"componnent\" in a reference"},
         BadFile{"SelfInstance", R"({"name": "U", "children": [{"template": "Templates/Bad"}]})", "contains itself"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A template saved inactive and instantiated active from another file: no
+// hook runs while the tree is built, and the whole tree comes to life when
+// it joins the scene.
+TEST_F(TemplateBuilderTest, AnInactiveTemplateInstancedActiveComesToLifeWhole) {
+    dir.Write("Templates/Hidden.json", R"({"name": "Hidden", "active": false,
+        "components": [{"type": "Holder"}],
+        "children": [{"name": "Child", "components": [{"type": "Holder"}]}]})");
+    dir.Write("Templates/Shown.json", R"({"name": "Shown", "children": [{"template": "Templates/Hidden", "active": true}]})");
+    const Template& shown = *Resources::Load<Template>("Templates/Shown");
+    std::unique_ptr<SceneObject> built = TemplateBuilder::Build(shown, scene);
+    SceneObject* hidden = built->Find("Hidden");
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->GetComponent<Holder>()->created, 0) << "a tree being built runs no hooks";
+    EXPECT_FALSE(hidden->ActiveInHierarchy());
+    built.reset();
+
+    SceneObject& o = scene.Instantiate(shown);
+    SceneObject* child = o.Find("Hidden/Child");
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(child->ActiveInHierarchy());
+    EXPECT_EQ(o.Find("Hidden")->GetComponent<Holder>()->created, 1);
+    EXPECT_EQ(child->GetComponent<Holder>()->created, 1);
+}
 
 TEST_F(TemplateBuilderTest, NamedEnumsReadNamesAndTheirNumbers) {
     dir.Write("Templates/A.json", R"({"name": "A", "components": [{"type": "Holder", "weather": "Rain"}]})");

@@ -213,3 +213,51 @@ TEST_F(RoutineTest, StartingOnAnInactiveObjectIsRefusedWithAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+Routine WaitForFlag(std::function<bool()> predicate, int* resumed) {
+    co_await WaitUntil(std::move(predicate));
+    ++*resumed;
+}
+
+// A condition may destroy things, its own routine's owner included: the
+// routines it ends must not be freed under it, and no other routine may be
+// skipped.
+TEST_F(RoutineTest, AConditionThatDestroysOwnersLeavesTheOtherRoutinesAlone) {
+    Host& a = MakeHost();
+    Host& b = MakeHost();
+    Host& c = MakeHost();
+    int resumedA = 0, resumedC = 0, resumedB = 0;
+    Scene* s = &scene;
+    SceneObject* objectA = &a.GetSceneObject();
+    SceneObject* objectB = &b.GetSceneObject();
+    bool armed = false;  // the first check runs at once, inside StartRoutine
+    int checks = 0;
+    std::function<bool()> destroyBoth = [s, objectA, objectB, &armed, counter = &checks] {
+        if (!armed) return false;
+        s->DestroyNow(*objectB);
+        s->DestroyNow(*objectA);
+        ++*counter;  // reads the condition's own captures after its owner went
+        return true;
+    };
+    a.StartRoutine(WaitForFlag(destroyBoth, &resumedA));
+    std::function<bool()> never = [] { return false; };
+    b.StartRoutine(WaitForFlag(never, &resumedB));
+    std::function<bool()> always = [] { return true; };
+    c.StartRoutine(WaitForFlag(always, &resumedC));
+    EXPECT_EQ(resumedC, 1) << "a condition that holds at once does not wait";
+    std::function<bool()> later = [s] { return s->GetTime().frameCount >= 1; };
+    Host& d = MakeHost();
+    int resumedD = 0;
+    d.StartRoutine(WaitForFlag(later, &resumedD));
+    armed = true;
+    scene.Frame(Frame60);
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(resumedA, 0) << "its owner was destroyed";
+    EXPECT_EQ(resumedB, 0);
+    EXPECT_EQ(resumedD, 1) << "a routine after the destroyed ones still resumes this frame";
+    EXPECT_EQ(scene.Routines().Count(), 0u);
+}
+
+}  // namespace
