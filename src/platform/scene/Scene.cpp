@@ -39,6 +39,9 @@ Scene::~Scene() {
     graveyard.clear();
     componentGraveyard.clear();
     routines.Clear();
+    // A service that asks for another one while it goes finds none, instead
+    // of one that is already gone.
+    serviceIndex.clear();
     while (!services.empty()) services.pop_back();
 }
 
