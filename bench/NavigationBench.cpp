@@ -2,6 +2,8 @@
 // of 50 walking agents through our layer next to the same step on a bare
 // DetourCrowd (the difference is what NavMeshAgent and Navigation add).
 #include <benchmark/benchmark.h>
+
+#include "BareDetour.h"
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
@@ -107,16 +109,7 @@ void BM_CrowdStep50_BareDetour(benchmark::State& state) {
     crowd->init(Navigation::MaxAgents, Navigation::MaxAgentRadius, navigation.DetourMesh());
     dtNavMeshQuery* query = navigation.DetourQuery();
 
-    dtCrowdAgentParams params{};
-    params.radius = 0.5f;
-    params.height = 2.0f;
-    params.maxAcceleration = 8.0f;
-    params.maxSpeed = NavMeshAgent::DefaultSpeed;
-    params.collisionQueryRange = 6.0f;
-    params.pathOptimizationRange = 15.0f;
-    params.separationWeight = 2.0f;
-    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
-                         DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    dtCrowdAgentParams params = BareAgentParams();
     auto retarget = [&](int index) {
         glm::vec3 point = destinations.Next();
         dtPolyRef ref = 0;

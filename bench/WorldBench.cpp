@@ -16,6 +16,8 @@
 // Allocations count operator new and the libraries' own allocators (Bullet
 // and Detour allocate through malloc unless given hooks).
 #include <benchmark/benchmark.h>
+
+#include "BareDetour.h"
 #include <btBulletDynamicsCommon.h>
 #include <recastnavigation/DetourAlloc.h>
 #include <recastnavigation/DetourCrowd.h>
@@ -392,16 +394,7 @@ void BM_WorldFrame_Bare(benchmark::State& state) {
             std::make_unique<btBoxShape>(btVector3(box.size.x, box.size.y, box.size.z) * 0.5f),
             At(box.position), btCollisionObject::CF_STATIC_OBJECT);
 
-    dtCrowdAgentParams params{};
-    params.radius = 0.5f;
-    params.height = 2.0f;
-    params.maxAcceleration = 8.0f;
-    params.maxSpeed = NavMeshAgent::DefaultSpeed;
-    params.collisionQueryRange = 6.0f;
-    params.pathOptimizationRange = 15.0f;
-    params.separationWeight = 2.0f;
-    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
-                         DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    dtCrowdAgentParams params = BareAgentParams();
     auto retarget = [&](BareCharacter& c) {
         glm::vec3 point = destinations.Next() + glm::vec3(0, lift, 0);
         dtPolyRef ref = 0;
