@@ -16,11 +16,14 @@ enum class Key { A = 0, B = 1, C = 2, Unknown = 9 };
 
 std::vector<std::string> journal;
 
-std::string Name(Key k) { return k == Key::A ? "A" : k == Key::B ? "B" : k == Key::C ? "C" : "?"; }
+std::string Name(Key k) {
+    return k == Key::A ? "A" : k == Key::B ? "B" : k == Key::C ? "C" : "?";
+}
 
 class Recording : public IState<Key> {
 public:
-    Recording(StateMachine<Key>& m, Key k, Key jumpTo = Key::Unknown) : IState(m, k), jumpTo(jumpTo) {}
+    Recording(StateMachine<Key>& m, Key k, Key jumpTo = Key::Unknown)
+        : IState(m, k), jumpTo(jumpTo) {}
     void Tick() override { journal.push_back(Name(StateType()) + ".Tick"); }
     void OnEnter() override {
         journal.push_back(Name(StateType()) + ".Enter");
@@ -41,7 +44,8 @@ class StateMachineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         journal.clear();
-        machine.AddState(std::make_unique<Recording>(machine, Key::A, Key::B));  // A moves on at once
+        machine.AddState(
+            std::make_unique<Recording>(machine, Key::A, Key::B));  // A moves on at once
         machine.AddState(std::make_unique<Recording>(machine, Key::B));
         machine.AddState(std::make_unique<Recording>(machine, Key::C));
         machine.OnStateChange.Subscribe(&listener, &Listener::Heard);
@@ -61,8 +65,9 @@ TEST_F(StateMachineTest, ASwitchFromInsideOnEnterCompletesFirstAndIsReportedTwic
     machine.SetState(Key::C);
     journal.clear();
     machine.SetState(Key::A);
-    EXPECT_EQ(journal, (std::vector<std::string>{"C.Exit", "A.Enter", "A.Exit", "B.Enter", "B.EnterEnds", "heard B",
-                                                 "A.EnterEnds", "heard B"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"C.Exit", "A.Enter", "A.Exit", "B.Enter", "B.EnterEnds",
+                                        "heard B", "A.EnterEnds", "heard B"}));
     EXPECT_EQ(machine.CurrentState()->StateType(), Key::B);
 }
 
@@ -91,7 +96,8 @@ public:
         GetStateMachine().AddState(std::make_unique<Recording>(GetStateMachine(), Key::A, Key::B));
         GetStateMachine().AddState(std::make_unique<Recording>(GetStateMachine(), Key::B));
         GetStateMachine().AddState(std::make_unique<Recording>(GetStateMachine(), Key::C));
-        GetStateMachine().OnStateChange.Subscribe([](Key k) { journal.push_back("heard " + Name(k)); });
+        GetStateMachine().OnStateChange.Subscribe(
+            [](Key k) { journal.push_back("heard " + Name(k)); });
     }
     void SetInitialState() override { GetStateMachine().SetState(Key::A); }
     void Switch(Key k) { GetStateMachine().SetState(k); }
@@ -101,8 +107,9 @@ TEST(StateMachineObjectTest, FirstEnableBuildsReEnableOnlyReEntersTheInitialStat
     journal.clear();
     Platform::Scene scene;
     auto& m = scene.CreateObject("Unit").AddComponent<TestMachine>();
-    EXPECT_EQ(journal, (std::vector<std::string>{"GetComponents", "Init", "LoadStates", "A.Enter", "A.Exit", "B.Enter",
-                                                 "B.EnterEnds", "heard B", "A.EnterEnds", "heard B"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"GetComponents", "Init", "LoadStates", "A.Enter",
+                                                 "A.Exit", "B.Enter", "B.EnterEnds", "heard B",
+                                                 "A.EnterEnds", "heard B"}));
     EXPECT_EQ(m.currentState, Key::B);
     EXPECT_TRUE(m.isEnabled);
 
