@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "characters/PersonStates.h"
 #include "characters/StateMachineObject.h"
+#include "framework/tools/FramerokExtensions.h"
 #include "platform/scene/Scene.h"
 #include "support/TestSupport.h"
 
@@ -83,6 +85,21 @@ TEST_F(StateMachineTest, UnknownKeyAndDuplicateAreRefusedLeavingEverythingUnchan
     EXPECT_FALSE(machine.AddState(std::make_unique<Recording>(machine, Key::B)));
     EXPECT_EQ(machine.GetState(Key::B), first) << "the first registration stays";
     EXPECT_EQ(log.Errors().size(), 2u);
+}
+
+TEST(PersonStatesTest, MessagesAndGetNameUseTheStatesNames) {
+    using Vantor::Extensions::FramerokExtensions;
+    EXPECT_EQ(FramerokExtensions::GetName(PersonStates::RunAwayFromEnemyWithBall),
+              "RunAwayFromEnemyWithBall");
+    EXPECT_EQ(FramerokExtensions::GetNames(
+                  std::vector<PersonStates>{PersonStates::Idle, PersonStates::Fallen}),
+              (std::vector<std::string>{"Idle", "Fallen"}));
+
+    StateMachine<PersonStates> machine;
+    TestSupport::LogCapture log;
+    machine.SetState(PersonStates::Fallen);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("Fallen"), std::string::npos) << log.Errors()[0];
 }
 
 class TestMachine : public StateMachineObject<Key> {

@@ -1,0 +1,132 @@
+#include "snippets/settings/GameSounds.h"
+
+#include <set>
+#include <string>
+
+#include "balls/BallBase.h"
+#include "characters/UnitBase.h"
+#include "data/GameData.h"
+#include "data/SwapTeamSignal.h"
+#include "framework/bootstrap/Bootstrap.h"
+#include "platform/assets/TypeRegistry.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/Sound.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/services/SignalHub.h"
+#include "snippets/settings/SettingsData.h"
+#include "snippets/settings/SettingsUI.h"
+
+namespace Snippets::Settings {
+
+void GameSounds::OnStart() {
+    Platform::Audio::SetMuted(!SettingsData::StoredSoundState());
+    if (!bank) {
+        Platform::Log::Error("audio",
+                             "[{}] GameSounds.bank: no sound bank set; the game plays silent",
+                             GetSceneObject().Path());
+    }
+    if (!settingsPanel) settingsPanel = GetScene().FindFirst<SettingsUI>(true);
+    if (settingsPanel)
+        settingsPanel->OnSoundStateChanged.Subscribe(this, &GameSounds::OnSoundStateChanged);
+
+    // Bound to this component: dropped with it, and the hub is cleared
+    // before every scene reload anyway.
+    Platform::SignalHub::Get<Arena::SwapTeamSignal>()->AddListener(this, &GameSounds::OnSwapTeam);
+    if (Vantor::Bootstrap* bootstrap = Vantor::Bootstrap::Instance()) {
+        bootstrap->StateEnterEvent.Subscribe(this, &GameSounds::OnStateEnter);
+        subscribedToBootstrap = true;
+    }
+}
+
+void GameSounds::OnDestroy() {
+    if (settingsPanel)
+        settingsPanel->OnSoundStateChanged.Unsubscribe(this, &GameSounds::OnSoundStateChanged);
+    if (subscribedToBootstrap) {
+        if (Vantor::Bootstrap* bootstrap = Vantor::Bootstrap::Instance())
+            bootstrap->StateEnterEvent.Unsubscribe(this, &GameSounds::OnStateEnter);
+    }
+}
+
+void GameSounds::OnSoundStateChanged(bool on) {
+    Platform::Audio::SetMuted(!on);
+}
+
+void GameSounds::Play(std::string_view name) {
+    if (!bank) return;
+    if (const Platform::Sound* sound = bank->Find(name)) {
+        Platform::Audio::Play(*sound);
+        return;
+    }
+    static std::set<std::string, std::less<>> reported;
+    if (reported.emplace(name).second)
+        Platform::Log::Error("audio", "[{}] no sound named \"{}\"; that event plays silent",
+                             bank->Path(), name);
+}
+
+void GameSounds::OnSwapTeam(Arena::UnitBase*, std::int32_t) {
+    Play(HitSound);
+}
+
+void GameSounds::LateUpdate() {
+    WatchBalls();
+}
+
+void GameSounds::WatchBalls() {
+    ++frame;
+    for (Arena::BallBase* ball : GetScene().FindAll<Arena::BallBase>()) {
+        const bool flying = ball->IsFlying();
+        const bool held = !flying && ball->CurrentUnit;
+        auto [entry, added] = balls.try_emplace(ball);
+        BallState& was = entry->second;
+        // A ball back from the pool starts afresh: its old flight ended there.
+        if (added || was.seen + 1 != frame) was = {flying, held, frame};
+        if (flying && !was.flying) Play(ThrowSound);
+        if (!flying && was.flying) Play(BurstSound);
+        if (held && !was.held && !was.flying) Play(PickUpSound);
+        was = {flying, held, frame};
+    }
+    // A ball gone to the pool bursts as it goes (its flight ends there).
+    for (auto it = balls.begin(); it != balls.end();) {
+        if (it->second.seen != frame) {
+            if (it->second.flying) Play(BurstSound);
+            it->second.flying = false;
+            it->second.held = false;
+            if (it->second.seen + 600 < frame) {
+                it = balls.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
+}
+
+void GameSounds::OnStateEnter(Vantor::GameStateID state) {
+    using Vantor::GameStateID;
+    if (countdown) {
+        StopRoutine(countdown);
+        countdown = 0;
+    }
+    if (state == GameStateID::PrepareToBattle) {
+        countdown = StartRoutine(Countdown());
+    } else if (state == GameStateID::Result) {
+        Vantor::Bootstrap* bootstrap = Vantor::Bootstrap::Instance();
+        Arena::GameData* game = bootstrap ? bootstrap->GameData() : nullptr;
+        Play(game && game->PlayerWin ? WinSound : LossSound);
+    }
+}
+
+Platform::Routine GameSounds::Countdown() {
+    // The countdown's own steps: 3, 2, 1 tick, "Battle!" sounds the start.
+    for (int i = 0; i < 3; ++i) {
+        Play(TickSound);
+        co_await Platform::WaitForSeconds(CountdownStep);
+    }
+    Play(GoSound);
+    countdown = 0;
+}
+
+PLATFORM_REGISTER_COMPONENT(GameSounds)
+
+}  // namespace Snippets::Settings
