@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "app/Autopilot.h"
 #include "app/Scenes.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/scene/SceneList.h"
 
 namespace Arena::App {
@@ -18,8 +20,14 @@ int RunHeadless(const HeadlessOptions& options) {
         for (const auto& problem : error.Problems()) Platform::Log::Error("scenes", "{}", problem);
         return 1;
     }
+    // Nobody sits at a headless game: the autopilot plays, through the same
+    // input a person's mouse feeds.
+    Platform::Input::Reset();
+    Autopilot autopilot;
     for (int frame = 0; frame < options.frames; ++frame) {
         try {
+            Platform::Input::BeginFrame();
+            if (Platform::Scene* scene = scenes.Current()) autopilot.Step(*scene);
             scenes.Frame(FrameTime);
         } catch (const Platform::AssetError& error) {
             for (const auto& problem : error.Problems()) Platform::Log::Error("scenes", "{}", problem);
