@@ -30,13 +30,15 @@ int RunHeadless(const HeadlessOptions& options) {
             if (Platform::Scene* scene = scenes.Current()) autopilot.Step(*scene);
             scenes.Frame(FrameTime);
         } catch (const Platform::AssetError& error) {
-            for (const auto& problem : error.Problems()) Platform::Log::Error("scenes", "{}", problem);
+            for (const auto& problem : error.Problems())
+                Platform::Log::Error("scenes", "{}", problem);
             return 1;
         }
     }
     scenes.NotifyApplicationQuit();
     int errors = Platform::Log::ErrorCount();
-    std::printf("headless: %d frames, %d scene loads, %d errors\n", options.frames, scenes.LoadCount(), errors);
+    std::printf("headless: %d frames, %d scene loads, %d errors\n", options.frames,
+                scenes.LoadCount(), errors);
     return errors == 0 ? 0 : 1;
 }
 
