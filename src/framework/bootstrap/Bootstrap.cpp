@@ -111,6 +111,14 @@ void Bootstrap::ChangeGameState(GameStateID id) {
                              EnumName(id));
         return;
     }
+    // One line per change, read by tests and checks; printed before the
+    // hooks run so a nested change from inside an entry follows its cause.
+    if (fsm->TryGetState(id)) {
+        const Platform::Time& time = GetScene().GetTime();
+        Platform::Log::Info("framework", "state: {} -> {} (frame {}, time {:.3f} s)",
+                            fsm->CurrentState() ? EnumName(fsm->CurrentStateKey()) : "none",
+                            EnumName(id), time.frameCount, time.time);
+    }
     // 1. Screens close; the state being left is remembered.
     if (currentState) {
         StateExitEvent.Raise(currentState->ID());
