@@ -66,6 +66,7 @@ void AimSystem::OnInit() {
 }
 
 void AimSystem::OnUpdate() {
+    lastUpdateFrame = GetScene().GetTime().frameCount;
     UnitBase* unit = game ? game->Player.Get() : nullptr;
     if (!unit) return;
     Platform::Transform& body = unit->GetTransform();

@@ -46,6 +46,8 @@ public:
     UnitBase* CurrentTarget() const;
     // Every enemy found since the last reset, in the order first found.
     const std::vector<Platform::Ref<UnitBase>>& Targets() const { return targets; }
+    // The scene frame in which the aim last ran; -1 before it first runs.
+    std::int64_t LastUpdateFrame() const { return lastUpdateFrame; }
 
     void OnCreate() override;
     void OnInit() override;
@@ -59,6 +61,7 @@ private:
     glm::quat originalRotate{1.0f, 0.0f, 0.0f, 0.0f};
     std::vector<Platform::Ref<UnitBase>> targets;
     bool hasUnitInHit = false;
+    std::int64_t lastUpdateFrame = -1;
 };
 
 }  // namespace Arena

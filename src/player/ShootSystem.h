@@ -33,7 +33,6 @@ public:
 
     void OnInit() override;
     void OnUpdate() override;
-    void OnDestroy() override;
     void VisitFields(Platform::FieldVisitor& v) override;
 
 private:
@@ -44,7 +43,6 @@ private:
 
     float throwPassedTime = 0.0f;
     bool isShoot = false;
-    Platform::SubscriptionId shootListener = 0;
 };
 
 }  // namespace Arena
