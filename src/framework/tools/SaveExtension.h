@@ -3,8 +3,8 @@
 // Base64 text (RFC 4648, "=" padding, no line breaks) of its binary record
 // (see platform/services/BinaryRecord.h for the byte layout).
 //
-// A stored text that cannot be decoded (not Base64, not a record, a record
-// of another class) is never lost: it is copied aside under
+// A stored value that cannot be decoded (an integer, not Base64, not a
+// record, a record of another class) is never lost: it is copied aside under
 // "<key>.damaged" (or "<key>.damaged-2", ... when that one is taken by other
 // text), one error naming the key and the fault is logged, and the caller's
 // default is used. The damaged entry under `key` itself is replaced by the

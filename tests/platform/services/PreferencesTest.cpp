@@ -61,7 +61,7 @@ protected:
     }
 
     void TearDown() override {
-        Preferences::SetBeforeReplaceHook({});
+        Preferences::SetSaveStepHook({});
         Preferences::Open({});  // memory only: later tests never touch this folder
         Log::RemoveListener(listener);
         fs::remove_all(folder);
@@ -139,12 +139,14 @@ TEST_F(PreferencesTest, CrashBetweenWriteAndRenameKeepsTheOldContent) {
     const std::string before = ReadText(file);
 
     fs::path temporary;
-    Preferences::SetBeforeReplaceHook([&](const fs::path& tmp) {
-        temporary = tmp;
-        throw SimulatedCrash();
-    });
+    Preferences::SetSaveStepHook(
+        [&](Preferences::SaveStep step, const fs::path& tmp) -> std::optional<std::string> {
+            if (step != Preferences::SaveStep::Flushed) return std::nullopt;
+            temporary = tmp;
+            throw SimulatedCrash();
+        });
     EXPECT_THROW(Preferences::SetString("saveKey", "new"), SimulatedCrash);
-    Preferences::SetBeforeReplaceHook({});
+    Preferences::SetSaveStepHook({});
 
     // The new content is complete in the temporary file beside the real
     // one, and the real one is untouched.
