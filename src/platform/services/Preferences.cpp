@@ -403,11 +403,8 @@ std::optional<Values> SaveLocked(Store& s, std::string& error) {
         error = *failed;
         return std::nullopt;
     }
-    if (auto late = Step(Preferences::SaveStep::Renamed, temporary)) {
-        // The new content is in place; only its durability is in question.
-        error = *late;
-        return std::nullopt;
-    }
+    // Past the point of no return: the new content is in place.
+    Step(Preferences::SaveStep::Renamed, temporary);
     SyncFolder(s.target);
     return merged;
 }

@@ -89,8 +89,9 @@ public:
         Renamed,  // renamed over the file, the folder not yet flushed
     };
     // Test hook, called at each step with the temporary file. Returning a
-    // text makes that step fail with it (a full disk, a failing device); a
-    // test stands in for a crash by throwing, or by killing a child process.
+    // text makes that step fail with it (a full disk, a failing device),
+    // except at Renamed, which is past the point of no return; a test stands
+    // in for a crash by throwing, or by killing a child process.
     // An empty function removes the hook.
     using SaveStepHook = std::function<std::optional<std::string>(
         SaveStep step, const std::filesystem::path& temporaryFile)>;
