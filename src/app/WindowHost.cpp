@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "platform/assets/Resources.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/gl/GlBackend.h"
 #include "platform/haptics/Haptics.h"
@@ -196,10 +197,12 @@ bool HandleEvent(const SDL_Event& e, Window& w, PauseState& pause) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT)
                 Platform::Input::PointerDown(pointer(e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_RIGHT) Platform::Input::SecondaryPointer(true);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT)
                 Platform::Input::PointerUp(pointer(e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_RIGHT) Platform::Input::SecondaryPointer(false);
             break;
         case SDL_MOUSEMOTION:
             Platform::Input::PointerMove(pointer(e.motion.x, e.motion.y));
@@ -236,6 +239,18 @@ bool WriteScreenshot(const std::string& path, int width, int height) {
     return true;
 }
 
+// The mixer's output device for the life of the window (closed before SDL
+// quits). A machine without one plays silent; the mixer says so itself.
+class AudioDevice {
+public:
+    explicit AudioDevice(bool open) {
+        if (open) Platform::Audio::Open();
+    }
+    ~AudioDevice() { Platform::Audio::Close(); }
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+};
+
 }  // namespace
 
 WindowResult RunWindow(const WindowOptions& options) {
@@ -257,6 +272,10 @@ WindowResult RunWindow(const WindowOptions& options) {
     Platform::SetUrlMode(screenshot ? Platform::UrlMode::Record : Platform::UrlMode::Launch);
     Platform::Haptics::SetClock(
         [&scenes] { return scenes.Current() ? scenes.Current()->GetTime().time : 0.0; });
+    Platform::Audio::SetClock(
+        [&scenes] { return scenes.Current() ? scenes.Current()->GetTime().time : 0.0; });
+    // A screenshot run is a test: it records what would sound, like headless.
+    AudioDevice audio(!screenshot);
     try {
         scenes.Load(0);
     } catch (const Platform::AssetError& error) {

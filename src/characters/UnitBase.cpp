@@ -1,5 +1,6 @@
 #include "characters/UnitBase.h"
 
+#include "characters/UnitStateMachine.h"
 #include "framework/tools/CollisionListener.h"
 #include "platform/animation/Animator.h"
 #include "platform/assets/TypeRegistry.h"
@@ -21,6 +22,7 @@ void UnitBase::VisitFields(Platform::FieldVisitor& v) {
     v.Field("CollisionListener", CollisionListener);
     v.Field("SkinnedMeshRenderer", SkinnedMeshRenderer);
     v.Field("Animator", Animator);
+    v.Field("UnitStateMachine", UnitStateMachine);
     v.Field("WowEffect", WowEffect);
     v.Field("SouilIn", SouilIn);
     v.Field("SouilOut", SouilOut);
@@ -33,19 +35,23 @@ void UnitBase::OnCreate() {
     // at creation names the template's object instead of a later crash site.
     auto require = [this](bool present, const char* field) {
         if (!present)
-            Platform::Log::Error("characters", "[{}] UnitBase.{} is not set on the character template",
+            Platform::Log::Error("characters",
+                                 "[{}] UnitBase.{} is not set on the character template",
                                  GetSceneObject().Path(), field);
     };
     require(static_cast<bool>(BallPositionInHeand), "BallPositionInHeand");
     require(static_cast<bool>(NavMeshAgent), "NavMeshAgent");
     require(static_cast<bool>(SkinnedMeshRenderer), "SkinnedMeshRenderer");
     require(static_cast<bool>(Animator), "Animator");
+    require(static_cast<bool>(UnitStateMachine), "UnitStateMachine");
     require(static_cast<bool>(WowEffect), "WowEffect");
     require(static_cast<bool>(SouilIn), "SouilIn");
     require(static_cast<bool>(SouilOut), "SouilOut");
     if (RegdollBones.size() < MinRegdollBones)
-        Platform::Log::Error("characters", "[{}] UnitBase.RegdollBones holds {} bodies; a character needs at least {}",
-                             GetSceneObject().Path(), RegdollBones.size(), MinRegdollBones);
+        Platform::Log::Error(
+            "characters",
+            "[{}] UnitBase.RegdollBones holds {} bodies; a character needs at least {}",
+            GetSceneObject().Path(), RegdollBones.size(), MinRegdollBones);
 }
 
 }  // namespace Arena

@@ -52,7 +52,7 @@ public:
     Platform::Ref<Platform::SkinnedMeshRenderer> SkinnedMeshRenderer;
     // Parameters "Move" (float), "Has Ball", "Throw", "Dancing" (bool).
     Platform::Ref<Platform::Animator> Animator;
-    // The character's brain; set once its class exists on the template.
+    // The character's brain.
     Platform::Ref<Arena::UnitStateMachine> UnitStateMachine;
     // The active-ragdoll weight controller; set once its class exists.
     Platform::Ref<Arena::WeightController> WeightController;

@@ -6,6 +6,7 @@
 #include "platform/assets/TypeRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 
 namespace Vantor {
 
@@ -50,6 +51,19 @@ void Bootstrap::OnStart() {
 }
 
 void Bootstrap::RegisterSystems() {
+    // A state takes the first system of each object only; a second one would
+    // silently never run.
+    std::map<const Platform::SceneObject*, GameSystem*> byObject;
+    for (GameSystem* system : GetScene().FindAll<GameSystem>()) {
+        auto [first, alone] = byObject.emplace(&system->GetSceneObject(), system);
+        if (!alone)
+            throw StartupError(
+                fmt::format("{} carries two game systems, <color=orange>{}</color> and "
+                            "<color=orange>{}</color>; a game state calls only the first: put each "
+                            "system on an object of its own",
+                            system->GetSceneObject().Path(), Platform::TypeNameOf(*first->second),
+                            Platform::TypeNameOf(*system)));
+    }
     for (GameSystem* system : GetScene().FindAll<GameSystem>()) {
         std::type_index type = typeid(*system);
         auto [it, added] = systems.emplace(type, Platform::Ref<GameSystem>(system));
@@ -96,6 +110,14 @@ void Bootstrap::ChangeGameState(GameStateID id) {
                              "game states (is the GameStateInstaller missing?)",
                              EnumName(id));
         return;
+    }
+    // One line per change, read by tests and checks; printed before the
+    // hooks run so a nested change from inside an entry follows its cause.
+    if (fsm->TryGetState(id)) {
+        const Platform::Time& time = GetScene().GetTime();
+        Platform::Log::Info("framework", "state: {} -> {} (frame {}, time {:.3f} s)",
+                            fsm->CurrentState() ? EnumName(fsm->CurrentStateKey()) : "none",
+                            EnumName(id), time.frameCount, time.time);
     }
     // 1. Screens close; the state being left is remembered.
     if (currentState) {

@@ -15,6 +15,17 @@
 //     };
 //     // in CountdownSystem.cpp, inside the class's namespace:
 //     VANTOR_REGISTER_SYSTEM(CountdownSystem)
+//
+// One lifecycle per system: its per-frame work goes in OnUpdate,
+// OnLateUpdate and OnFixedUpdate, which run only while a state that holds
+// it is current. A registered system that overrides the component hooks
+// Update, LateUpdate or FixedUpdate (which run in every state) fails to
+// compile, unless the class says it means it:
+//
+//     static constexpr bool UsesComponentFrameHooks = true;
+//
+// A scene object carries at most one game system; a second one is a
+// start-up error (a state would only ever call the first).
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
@@ -117,6 +128,41 @@ constexpr std::uint32_t GameSystemHookMaskOf() {
     }
 }
 
+// Whether T declares that it overrides the component frame hooks on purpose.
+template <class T>
+constexpr bool UsesComponentFrameHooksOf() {
+    if constexpr (requires { T::UsesComponentFrameHooks; }) {
+        return T::UsesComponentFrameHooks;
+    } else {
+        return false;
+    }
+}
+
+// Fails to compile when a system class overrides a component frame hook
+// without saying it means it.
+template <class T>
+constexpr bool CheckSystemFrameHooks() {
+    if constexpr (std::is_base_of_v<Platform::Component, T> && !UsesComponentFrameHooksOf<T>()) {
+        constexpr std::uint32_t mask = Platform::HookMaskOf<T>();
+        static_assert(!(mask & Platform::HookUpdate),
+                      "a game system overrides Update(), the component hook that runs in every "
+                      "game state: override OnUpdate() (runs while its state is current), or "
+                      "declare `static constexpr bool UsesComponentFrameHooks = true;` in the "
+                      "class if it must run in every state");
+        static_assert(!(mask & Platform::HookLateUpdate),
+                      "a game system overrides LateUpdate(), the component hook that runs in "
+                      "every game state: override OnLateUpdate() (runs while its state is "
+                      "current), or declare `static constexpr bool UsesComponentFrameHooks = "
+                      "true;` in the class if it must run in every state");
+        static_assert(!(mask & Platform::HookFixedUpdate),
+                      "a game system overrides FixedUpdate(), the component hook that runs in "
+                      "every game state: override OnFixedUpdate() (runs while its state is "
+                      "current), or declare `static constexpr bool UsesComponentFrameHooks = "
+                      "true;` in the class if it must run in every state");
+    }
+    return true;
+}
+
 // The hook masks of the registered system classes.
 class GameSystemHooks {
 public:
@@ -124,6 +170,7 @@ public:
 
     template <class T>
     static bool Register() {
+        static_assert(CheckSystemFrameHooks<T>());
         Add(typeid(T), GameSystemHookMaskOf<T>());
         return true;
     }
@@ -139,7 +186,9 @@ public:
 }  // namespace Vantor
 
 // Registers a game system class for scene files and records which hooks it
-// implements. Use in the class's .cpp, inside its namespace.
+// implements. Use in the class's .cpp, inside its namespace. Refuses, at
+// compile time, a class that overrides Update, LateUpdate or FixedUpdate
+// without declaring UsesComponentFrameHooks (see the top of this file).
 #define VANTOR_REGISTER_SYSTEM(T)                                                           \
     PLATFORM_REGISTER_COMPONENT(T)                                                          \
     namespace {                                                                             \

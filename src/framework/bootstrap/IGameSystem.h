@@ -1,7 +1,7 @@
 #pragma once
 // IGameSystem: the nine framework hooks of a game system. The game state a
 // system belongs to calls them (see GameState); which of them a class
-// implements is decided at compile time (see GameSystemHooks.h).
+// implements is decided at compile time (GameSystemHooks in GameSystem.h).
 namespace Vantor {
 
 class IGameSystem {

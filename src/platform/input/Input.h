@@ -7,9 +7,9 @@
 // feed it directly with the same calls. Positions are screen pixels, y down,
 // (0, 0) at the top-left corner of the drawable.
 #include <SDL_scancode.h>
-#include <glm/glm.hpp>
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +28,7 @@ struct InputState {
     bool pointerPressed = false;
     bool pointerReleased = false;
     bool pointerHeld = false;
+    bool secondaryHeld = false;
     glm::vec2 pointerPosition{0.0f};
     std::vector<Touch> touches;
     bool held[SDL_NUM_SCANCODES] = {};
@@ -43,6 +44,8 @@ public:
     static bool PointerPressed() { return state.pointerPressed; }
     static bool PointerReleased() { return state.pointerReleased; }
     static bool PointerHeld() { return state.pointerHeld; }
+    // The secondary pointer button (the right mouse button) is down.
+    static bool SecondaryPointerHeld() { return state.secondaryHeld; }
     static glm::vec2 PointerPosition() { return state.pointerPosition; }
     static const std::vector<Touch>& Touches() { return state.touches; }
 
@@ -59,6 +62,7 @@ public:
     static void PointerDown(glm::vec2 position);
     static void PointerMove(glm::vec2 position);
     static void PointerUp(glm::vec2 position);
+    static void SecondaryPointer(bool held) { state.secondaryHeld = held; }
     static void TouchEvent(std::int64_t id, glm::vec2 position, TouchPhase phase);
     static void KeyDown(SDL_Scancode key);
     static void KeyUp(SDL_Scancode key);

@@ -6,23 +6,36 @@
 
 #include "platform/assets/TemplateBuilder.h"
 #include "platform/core/Log.h"
+#include "platform/services/ListenerScope.h"
 
 namespace Platform {
 namespace {
 
-std::int64_t ToMicros(double seconds) { return static_cast<std::int64_t>(std::llround(seconds * 1e6)); }
+std::int64_t ToMicros(double seconds) {
+    return static_cast<std::int64_t>(std::llround(seconds * 1e6));
+}
 
 void SortByOrder(std::vector<Component*>& list) {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Component* a, const Component* b) { return a->Order() < b->Order(); });
+    std::stable_sort(list.begin(), list.end(), [](const Component* a, const Component* b) {
+        return a->Order() < b->Order();
+    });
 }
 
 }  // namespace
 
-Scene::Scene(std::string sceneName) : name(std::move(sceneName)) {}
+Scene::Scene(std::string sceneName) : name(std::move(sceneName)) {
+    ListenerScope::Begin(listenerScope);
+}
 
 Scene::~Scene() {
     shuttingDown = true;
+    // Listeners added by this scene's objects end with it; a listener added
+    // during the teardown below belongs to it as well.
+    struct EndScope {
+        std::shared_ptr<LifeToken> scope;
+        ~EndScope() { ListenerScope::End(scope); }
+    } endScope{listenerScope};
+    ListenerScope::Use scope(listenerScope);
     // Objects first (their OnDisable and OnDestroy may still use services),
     // then the routines' frames, then the services in reverse order.
     while (!roots.empty()) {
@@ -64,8 +77,8 @@ SceneObject& Scene::Instantiate(const Template& source, Transform* parent) {
     return ref;
 }
 
-SceneObject& Scene::Instantiate(const Template& source, const glm::vec3& position, const glm::quat& rotation,
-                                Transform* parent) {
+SceneObject& Scene::Instantiate(const Template& source, const glm::vec3& position,
+                                const glm::quat& rotation, Transform* parent) {
     std::unique_ptr<SceneObject> root = TemplateBuilder::Build(source, *this);
     SceneObject& ref = *root;
     Attach(std::move(root), parent ? &parent->GetSceneObject() : nullptr);
@@ -84,15 +97,18 @@ void Scene::Destroy(Component& component) {
 
 void Scene::DestroyNow(SceneObject& object) {
     if (object.destroyed) return;
+    ListenerScope::Use scope(listenerScope);
     DestroySubtree(object);
     graveyard.push_back(Detach(object));
 }
 
 void Scene::DestroyNow(Component& component) {
     if (component.destroyed) return;
+    ListenerScope::Use scope(listenerScope);
     DestroyComponentNow(component);
     auto& list = component.owner->components;
-    auto it = std::find_if(list.begin(), list.end(), [&](auto& c) { return c.get() == &component; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](auto& c) { return c.get() == &component; });
     if (it != list.end()) {
         componentGraveyard.push_back(std::move(*it));
         list.erase(it);
@@ -113,7 +129,8 @@ void Scene::DestroySubtree(SceneObject& root) {
         objects.push_back(o);
         for (auto& c : o->components)
             if (!c->destroyed) comps.push_back(c.get());
-        for (auto it = o->children.rbegin(); it != o->children.rend(); ++it) stack.push_back(it->get());
+        for (auto it = o->children.rbegin(); it != o->children.rend(); ++it)
+            stack.push_back(it->get());
     }
     std::vector<Component*> enabled;
     for (Component* c : comps)
@@ -189,7 +206,8 @@ void Scene::Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, int
     object->parent = parent;
     object->isRoot = parent == nullptr;
     auto& siblings = parent ? parent->children : roots;
-    if (index < 0 || index > static_cast<int>(siblings.size())) index = static_cast<int>(siblings.size());
+    if (index < 0 || index > static_cast<int>(siblings.size()))
+        index = static_cast<int>(siblings.size());
     object->transform.MarkDirtyForce();
     siblings.insert(siblings.begin() + index, std::move(object));
     structureDirty = true;
@@ -197,7 +215,8 @@ void Scene::Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, int
 
 std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
     auto& siblings = object.parent ? object.parent->children : roots;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& o) { return o.get() == &object; });
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [&](auto& o) { return o.get() == &object; });
     assert(it != siblings.end() && "Scene::Detach: the object is not in this scene");
     std::unique_ptr<SceneObject> owned = std::move(*it);
     siblings.erase(it);
@@ -207,9 +226,12 @@ std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
     return owned;
 }
 
-void Scene::Activate(SceneObject& root) { OnActiveChanged(root); }
+void Scene::Activate(SceneObject& root) {
+    OnActiveChanged(root);
+}
 
 void Scene::ActivateAll(const std::vector<SceneObject*>& newRoots) {
+    ListenerScope::Use scope(listenerScope);
     std::vector<Component*> toCreate, toEnable, toDisable;
     for (SceneObject* root : newRoots) {
         if (root->destroyed) continue;
@@ -221,6 +243,7 @@ void Scene::ActivateAll(const std::vector<SceneObject*>& newRoots) {
 
 void Scene::OnActiveChanged(SceneObject& object) {
     if (object.destroyed) return;
+    ListenerScope::Use scope(listenerScope);
     // Joining an object that is being (or was) destroyed: it goes with it and
     // never comes to life, so nothing of it outlives the parent's memory.
     for (SceneObject* p = object.parent; p; p = p->parent)
@@ -283,6 +306,7 @@ void Scene::ApplyTransitions(std::vector<Component*>& toCreate, std::vector<Comp
 
 void Scene::OnComponentEnabledChanged(Component& c) {
     if (c.destroyed) return;
+    ListenerScope::Use scope(listenerScope);
     if (c.owner->activeInHierarchy && !c.created) {
         c.created = true;
         c.OnCreate();
@@ -314,6 +338,7 @@ void Scene::DisableComponent(Component& c) {
 // --- Frame -----------------------------------------------------------------
 
 void Scene::Frame(float deltaTime, const std::function<void()>& render) {
+    ListenerScope::Use scope(listenerScope);
     // Clock.
     std::int64_t frameMicros = ToMicros(deltaTime);
     time.deltaTime = deltaTime;
@@ -327,11 +352,13 @@ void Scene::Frame(float deltaTime, const std::function<void()>& render) {
     std::int64_t fixedMicros = ToMicros(time.fixedDeltaTime);
     fixedAccumulatorMicros += frameMicros;
     int steps = 0;
-    while (fixedMicros > 0 && fixedAccumulatorMicros >= fixedMicros && steps < MaxFixedStepsPerFrame) {
+    while (fixedMicros > 0 && fixedAccumulatorMicros >= fixedMicros &&
+           steps < MaxFixedStepsPerFrame) {
         time.inFixedStep = true;
         time.deltaTime = time.fixedDeltaTime;
         RunHook(HookFixedUpdate);
-        for (std::size_t i = 0; i < services.size(); ++i) services[i]->OnFixedStep(time.fixedDeltaTime);
+        for (std::size_t i = 0; i < services.size(); ++i)
+            services[i]->OnFixedStep(time.fixedDeltaTime);
         time.inFixedStep = false;
         time.deltaTime = deltaTime;
         fixedAccumulatorMicros -= fixedMicros;
@@ -339,7 +366,8 @@ void Scene::Frame(float deltaTime, const std::function<void()>& render) {
         RunPendingStarts();
     }
     // A long stall drops its backlog instead of spiralling.
-    if (steps == MaxFixedStepsPerFrame) fixedAccumulatorMicros = std::min(fixedAccumulatorMicros, fixedMicros);
+    if (steps == MaxFixedStepsPerFrame)
+        fixedAccumulatorMicros = std::min(fixedAccumulatorMicros, fixedMicros);
 
     // 3. Update.
     RunPendingStarts();
@@ -379,7 +407,9 @@ void Scene::RunPendingStarts() {
 
 void Scene::RunHook(std::uint32_t hook) {
     if (structureDirty) RebuildHookLists();
-    const auto& list = hook == HookUpdate ? updateList : hook == HookLateUpdate ? lateUpdateList : fixedUpdateList;
+    const auto& list = hook == HookUpdate       ? updateList
+                       : hook == HookLateUpdate ? lateUpdateList
+                                                : fixedUpdateList;
     if (list.empty()) return;
     // Walk a copy: a hook may enable, disable or destroy-now others.
     std::vector<Component*> snapshot;
@@ -388,9 +418,15 @@ void Scene::RunHook(std::uint32_t hook) {
     for (Component* c : snapshot) {
         if (c->destroyed || !c->enabledNow || !c->started) continue;
         switch (hook) {
-            case HookUpdate: c->Update(); break;
-            case HookLateUpdate: c->LateUpdate(); break;
-            default: c->FixedUpdate(); break;
+            case HookUpdate:
+                c->Update();
+                break;
+            case HookLateUpdate:
+                c->LateUpdate();
+                break;
+            default:
+                c->FixedUpdate();
+                break;
         }
     }
     snapshot.clear();
@@ -413,7 +449,8 @@ void Scene::RebuildHookLists() {
             if (c->hookMask & HookLateUpdate) lateUpdateList.push_back(c.get());
             if (c->hookMask & HookFixedUpdate) fixedUpdateList.push_back(c.get());
         }
-        for (auto it = o->children.rbegin(); it != o->children.rend(); ++it) stack.push_back(it->get());
+        for (auto it = o->children.rbegin(); it != o->children.rend(); ++it)
+            stack.push_back(it->get());
     }
     SortByOrder(updateList);
     SortByOrder(lateUpdateList);
@@ -428,11 +465,13 @@ void Scene::DrainDeferred() {
 }
 
 void Scene::NotifyApplicationPause(bool paused) {
+    ListenerScope::Use scope(listenerScope);
     for (Component* c : FindAll<Component>())
         if (c->enabledNow && (c->hookMask & HookApplicationPause)) c->OnApplicationPause(paused);
 }
 
 void Scene::NotifyApplicationQuit() {
+    ListenerScope::Use scope(listenerScope);
     for (Component* c : FindAll<Component>())
         if (c->enabledNow && (c->hookMask & HookApplicationQuit)) c->OnApplicationQuit();
 }

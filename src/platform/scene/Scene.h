@@ -13,7 +13,7 @@
 //   6. the deferred-work queue drains (work queued while draining waits for
 //      the next frame)
 //   7. tweens advance
-//   8. LateUpdate, then the services' late step (cameras, animators)
+//   8. LateUpdate, then the services' late step (the camera brains)
 //   9. render (the window host's callback)
 //  10. routines waiting for the end of the frame
 //  11. pending destroys; the scene list then performs a pending load
@@ -21,6 +21,10 @@
 // Structure never changes under a walk: Destroy is deferred to the end of the
 // frame; DestroyNow detaches at once and kills references, but the memory
 // goes only at the end of the frame.
+//
+// Listeners of signals and events added with a plain callable while the
+// scene runs a hook belong to the scene and are dropped with it
+// (ListenerScope.h).
 #include <functional>
 #include <memory>
 #include <string>
@@ -126,6 +130,9 @@ public:
     void OnComponentEnabledChanged(Component& component);
     void MarkStructureDirty() { structureDirty = true; }
     bool IsShuttingDown() const { return shuttingDown; }
+    // The scope of the listeners added while this scene runs its hooks
+    // (ListenerScope.h); it ends when the scene is destroyed.
+    const std::shared_ptr<LifeToken>& ListenerScopeToken() const { return listenerScope; }
 
 private:
     void RunPendingStarts();
@@ -143,6 +150,7 @@ private:
     void DrainDeferred();
 
     std::string name;
+    std::shared_ptr<LifeToken> listenerScope = std::make_shared<LifeToken>();
     std::vector<std::unique_ptr<SceneObject>> roots;
     Time time;
     std::int64_t fixedAccumulatorMicros = 0;

@@ -2,6 +2,7 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -16,14 +17,54 @@ namespace Platform {
 void BinaryRecordWriter::BeginObject(std::string_view className) {
     if (stage != Stage::Empty) {
         throw std::logic_error(
-            "BinaryRecordWriter::BeginObject: a writer holds one flat record; use a new writer");
+            "BinaryRecordWriter::BeginObject: a writer holds one record; use a new writer");
     }
     bytes.push_back(RecordTag::ObjectStart);
-    bytes.push_back(RecordTag::TypeEntry);
-    PutInt32(0);  // type number
-    PutString(className);
-    PutInt32(0);  // object number
+    NodeBody(className);
+    open.push_back({});
     stage = Stage::Fields;
+}
+
+void BinaryRecordWriter::NodeBody(std::string_view className) {
+    // A class keeps the number it got at its first appearance.
+    std::size_t number = 0;
+    while (number < classes.size() && classes[number] != className) ++number;
+    if (number == classes.size()) classes.emplace_back(className);
+    bytes.push_back(RecordTag::TypeEntry);
+    PutInt32(static_cast<std::int32_t>(number));
+    PutString(className);
+    PutInt32(objects++);
+}
+
+void BinaryRecordWriter::String(std::string_view name, std::string_view value) {
+    BeginField(RecordTag::String, name);
+    PutString(value);
+}
+
+void BinaryRecordWriter::BeginNested(std::string_view name, std::string_view className) {
+    BeginField(RecordTag::Nested, name);
+    NodeBody(className);
+    open.push_back({});
+}
+
+void BinaryRecordWriter::BeginList(std::string_view name, std::size_t count) {
+    if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw std::invalid_argument("BinaryRecordWriter: list too long");
+    }
+    BeginField(RecordTag::List, name);
+    PutInt32(static_cast<std::int32_t>(count));
+    open.push_back({true, count});
+}
+
+void BinaryRecordWriter::BeginElement(std::string_view className) {
+    if (stage != Stage::Fields || open.empty() || !open.back().list || open.back().remaining == 0) {
+        throw std::logic_error(
+            "BinaryRecordWriter::BeginElement: only inside BeginList, as many times as its count");
+    }
+    --open.back().remaining;
+    bytes.push_back(RecordTag::ObjectStart);
+    NodeBody(className);
+    open.push_back({});
 }
 
 void BinaryRecordWriter::Int(std::string_view name, std::int32_t value) {
@@ -45,8 +86,14 @@ void BinaryRecordWriter::End() {
     if (stage != Stage::Fields) {
         throw std::logic_error("BinaryRecordWriter::End: call BeginObject first, and End once");
     }
+    if (open.back().list) {
+        throw std::logic_error("BinaryRecordWriter::End: a list is closed by its last element");
+    }
     bytes.push_back(RecordTag::ObjectEnd);
-    stage = Stage::Done;
+    open.pop_back();
+    // A list closes itself with its last element.
+    while (!open.empty() && open.back().list && open.back().remaining == 0) open.pop_back();
+    if (open.empty()) stage = Stage::Done;
 }
 
 const std::vector<std::uint8_t>& BinaryRecordWriter::Bytes() const {
@@ -57,7 +104,7 @@ const std::vector<std::uint8_t>& BinaryRecordWriter::Bytes() const {
 }
 
 void BinaryRecordWriter::BeginField(std::uint8_t tag, std::string_view name) {
-    if (stage != Stage::Fields) {
+    if (stage != Stage::Fields || open.back().list) {
         throw std::logic_error(fmt::format(
             "BinaryRecordWriter: field \"{}\" written outside BeginObject ... End", name));
     }
@@ -76,10 +123,10 @@ void BinaryRecordWriter::PutString(std::string_view utf8) {
         units = Utf8ToUtf16(utf8);
     } catch (const TextEncodingError& e) {
         throw std::invalid_argument(
-            fmt::format("BinaryRecordWriter: name \"{}\": {}", utf8, e.what()));
+            fmt::format("BinaryRecordWriter: text \"{}\": {}", utf8, e.what()));
     }
     if (units.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        throw std::invalid_argument("BinaryRecordWriter: name too long");
+        throw std::invalid_argument("BinaryRecordWriter: text too long");
     }
     bytes.push_back(RecordTag::Utf16String);
     PutInt32(static_cast<std::int32_t>(units.size()));
@@ -100,6 +147,7 @@ public:
     explicit Cursor(std::span<const std::uint8_t> bytes) : bytes(bytes) {}
 
     std::size_t Offset() const { return pos; }
+    std::size_t Remaining() const { return bytes.size() - pos; }
     bool AtEnd() const { return pos == bytes.size(); }
 
     [[noreturn]] void Fail(std::size_t at, const std::string& what) const {
@@ -170,7 +218,48 @@ private:
     std::size_t pos = 0;
 };
 
-RecordEntry ReadEntry(Cursor& in, std::uint8_t tag, std::size_t at) {
+// Type and object numbers as the reader meets them (see the header).
+struct Numbering {
+    std::vector<std::string> classes;
+    std::int32_t objects = 0;
+};
+
+// The smallest node: 0x02, the type entry with an empty name, the object
+// number and 0x05. A list count beyond remaining / this is a lie.
+constexpr std::size_t SmallestNodeBytes = 1 + (1 + 4 + 1 + 4) + 4 + 1;
+
+BinaryRecord ReadNodeBody(Cursor& in, Numbering& numbering, int depth);
+
+void ReadTypeAndObject(Cursor& in, Numbering& numbering, BinaryRecord& record) {
+    in.Expect(RecordTag::TypeEntry, "the tag of the type entry");
+    const std::size_t typeAt = in.Offset();
+    const std::int32_t type = in.Int32("the type number");
+    // The outer record must carry 0 before its name is even read: that is the
+    // flat layout every stored record starts with.
+    if (numbering.classes.empty() && type != 0)
+        in.Fail(typeAt, fmt::format("the type number is {}; only 0 is used", type));
+    record.className = in.String("the class name");
+    const auto known =
+        std::find(numbering.classes.begin(), numbering.classes.end(), record.className);
+    const auto expected = static_cast<std::int32_t>(known - numbering.classes.begin());
+    if (type != expected) {
+        in.Fail(typeAt, fmt::format("the type number of class \"{}\" is {}; expected {}",
+                                    record.className, type, expected));
+    }
+    if (known == numbering.classes.end()) numbering.classes.push_back(record.className);
+    const std::size_t objectAt = in.Offset();
+    const std::int32_t object = in.Int32("the object number");
+    if (object != numbering.objects) {
+        in.Fail(objectAt, numbering.objects == 0
+                              ? fmt::format("the object number is {}; only 0 is used", object)
+                              : fmt::format("the object number is {}; expected {}", object,
+                                            numbering.objects));
+    }
+    ++numbering.objects;
+}
+
+RecordEntry ReadEntry(Cursor& in, std::uint8_t tag, std::size_t at, Numbering& numbering,
+                      int depth) {
     RecordEntry entry;
     entry.offset = at;
     entry.name = in.String("a field name");
@@ -191,37 +280,84 @@ RecordEntry ReadEntry(Cursor& in, std::uint8_t tag, std::size_t at) {
             entry.value = b == 1;
             break;
         }
+        case RecordTag::String:
+            entry.value = in.String("a text value");
+            break;
+        case RecordTag::Nested: {
+            RecordNodes nodes;
+            nodes.records.push_back(ReadNodeBody(in, numbering, depth + 1));
+            entry.value = std::move(nodes);
+            break;
+        }
+        case RecordTag::List: {
+            const std::size_t countAt = in.Offset();
+            const std::int32_t count = in.Int32("a list count");
+            if (count < 0 || static_cast<std::size_t>(count) > in.Remaining() / SmallestNodeBytes) {
+                in.Fail(countAt,
+                        fmt::format("list \"{}\" claims {} records, but only {} bytes remain",
+                                    entry.name, count, in.Remaining()));
+            }
+            RecordNodes nodes;
+            nodes.list = true;
+            for (std::int32_t i = 0; i < count; ++i) {
+                in.Expect(RecordTag::ObjectStart, "the start byte of a list element");
+                nodes.records.push_back(ReadNodeBody(in, numbering, depth + 1));
+            }
+            entry.value = std::move(nodes);
+            break;
+        }
     }
     return entry;
+}
+
+bool KnownTag(std::uint8_t tag) {
+    switch (tag) {
+        case RecordTag::Int:
+        case RecordTag::Float:
+        case RecordTag::Bool:
+        case RecordTag::String:
+        case RecordTag::Nested:
+        case RecordTag::List:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// From the type entry to the end byte of one node.
+BinaryRecord ReadNodeBody(Cursor& in, Numbering& numbering, int depth) {
+    if (depth > MaxRecordDepth) {
+        in.Fail(in.Offset(), fmt::format("records nested deeper than {} levels", MaxRecordDepth));
+    }
+    BinaryRecord record;
+    ReadTypeAndObject(in, numbering, record);
+    std::unordered_set<std::string> seen;
+    for (;;) {
+        const std::size_t at = in.Offset();
+        const std::uint8_t tag = in.Byte("a field tag or the end of the node");
+        if (tag == RecordTag::ObjectEnd) break;
+        if (!KnownTag(tag)) {
+            in.Fail(at, fmt::format("unknown tag 0x{:02X}; expected 0x17 (integer), 0x1F (float), "
+                                    "0x2B (bool), 0x27 (text), 0x33 (record), 0x34 (list) "
+                                    "or 0x05 (end of node)",
+                                    tag));
+        }
+        RecordEntry entry = ReadEntry(in, tag, at, numbering, depth);
+        if (!seen.insert(entry.name).second) {
+            in.Fail(at, fmt::format("field \"{}\" is stored twice", entry.name));
+        }
+        record.entries.push_back(std::move(entry));
+    }
+    return record;
 }
 
 }  // namespace
 
 BinaryRecord ReadBinaryRecord(std::span<const std::uint8_t> bytes) {
     Cursor in(bytes);
-    BinaryRecord record;
     in.Expect(RecordTag::ObjectStart, "the start byte of the object node");
-    in.Expect(RecordTag::TypeEntry, "the tag of the type entry");
-    in.ExpectZero("the type number");
-    record.className = in.String("the class name");
-    in.ExpectZero("the object number");
-
-    std::unordered_set<std::string> seen;
-    for (;;) {
-        const std::size_t at = in.Offset();
-        const std::uint8_t tag = in.Byte("a field tag or the end of the node");
-        if (tag == RecordTag::ObjectEnd) break;
-        if (tag != RecordTag::Int && tag != RecordTag::Float && tag != RecordTag::Bool) {
-            in.Fail(at, fmt::format("unknown tag 0x{:02X}; expected 0x17 (integer), 0x1F (float), "
-                                    "0x2B (bool) or 0x05 (end of node)",
-                                    tag));
-        }
-        RecordEntry entry = ReadEntry(in, tag, at);
-        if (!seen.insert(entry.name).second) {
-            in.Fail(at, fmt::format("field \"{}\" is stored twice", entry.name));
-        }
-        record.entries.push_back(std::move(entry));
-    }
+    Numbering numbering;
+    BinaryRecord record = ReadNodeBody(in, numbering, 0);
     if (!in.AtEnd()) {
         in.Fail(in.Offset(), fmt::format("{} trailing byte(s) after the end of the node",
                                          bytes.size() - in.Offset()));
@@ -245,9 +381,13 @@ constexpr std::string_view KindName() {
     if constexpr (std::is_same_v<V, std::int32_t>) return "an integer";
     if constexpr (std::is_same_v<V, float>) return "a float";
     if constexpr (std::is_same_v<V, bool>) return "a bool";
+    if constexpr (std::is_same_v<V, std::string>) return "a text";
+    if constexpr (std::is_same_v<V, RecordNodes>) return "records";
 }
 
 std::string_view StoredKindName(const RecordEntry& entry) {
+    if (const auto* nodes = std::get_if<RecordNodes>(&entry.value))
+        return nodes->list ? "a list of records" : "a record";
     return std::visit([](const auto& v) { return KindName<std::decay_t<decltype(v)>>(); },
                       entry.value);
 }
@@ -289,6 +429,76 @@ void RecordReadVisitor::Field(std::string_view name, float& value) {
 }
 void RecordReadVisitor::Field(std::string_view name, bool& value) {
     Assign(name, value);
+}
+void RecordReadVisitor::Field(std::string_view name, std::string& value) {
+    Assign(name, value);
+}
+
+namespace {
+
+// The records of entry `name` if it is stored as a nested record (list =
+// false) or a list, each of class `className`; nullptr when it is not stored.
+const RecordNodes* FindNodes(const BinaryRecord& record, std::string_view name, bool list,
+                             std::string_view className) {
+    const RecordEntry* entry = record.Find(name);
+    if (entry == nullptr) return nullptr;
+    const auto* nodes = std::get_if<RecordNodes>(&entry->value);
+    if (nodes == nullptr || nodes->list != list) {
+        throw RecordError(fmt::format("bad record at byte {}: field \"{}\" of {} is stored as {}, "
+                                      "but the class declares {}",
+                                      entry->offset, name, record.className, StoredKindName(*entry),
+                                      list ? "a list of records" : "a record"),
+                          entry->offset);
+    }
+    for (const BinaryRecord& element : nodes->records) {
+        if (element.className != className) {
+            throw RecordError(
+                fmt::format("bad record at byte {}: field \"{}\" of {} holds a record of class "
+                            "\"{}\", expected \"{}\"",
+                            entry->offset, name, record.className, element.className, className),
+                entry->offset);
+        }
+    }
+    return nodes;
+}
+
+}  // namespace
+
+void RecordReadVisitor::Nested(std::string_view name, std::string_view className,
+                               const std::function<void(RecordVisitor&)>& visit) {
+    const RecordNodes* nodes = FindNodes(record, name, false, className);
+    if (nodes == nullptr) return;
+    RecordReadVisitor reader(nodes->records.front());
+    visit(reader);
+}
+
+void RecordReadVisitor::List(std::string_view name, RecordListSlot& slot) {
+    const RecordNodes* nodes = FindNodes(record, name, true, slot.className);
+    if (nodes == nullptr) return;
+    slot.resize(nodes->records.size());
+    for (std::size_t i = 0; i < nodes->records.size(); ++i) {
+        RecordReadVisitor reader(nodes->records[i]);
+        slot.visitElement(i, reader);
+    }
+}
+
+// ---- writing a class ---------------------------------------------------------------
+
+void RecordWriteVisitor::Nested(std::string_view name, std::string_view className,
+                                const std::function<void(RecordVisitor&)>& visit) {
+    writer.BeginNested(name, className);
+    visit(*this);
+    writer.End();
+}
+
+void RecordWriteVisitor::List(std::string_view name, RecordListSlot& slot) {
+    const std::size_t count = slot.size();
+    writer.BeginList(name, count);
+    for (std::size_t i = 0; i < count; ++i) {
+        writer.BeginElement(slot.className);
+        slot.visitElement(i, *this);
+        writer.End();
+    }
 }
 
 }  // namespace Platform

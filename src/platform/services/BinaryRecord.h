@@ -14,6 +14,17 @@
 // A string is the byte 0x01, an int32 count of UTF-16 code units, then the
 // code units (two bytes each). Names are UTF-8 on the C++ side.
 //
+// Records that hold text, other records or lists of records (an inventory
+// of items) add three kinds of entry to the same node layout:
+//     0x27, string name, string value       text
+//     0x33, string name, then a node body   one nested record
+//     0x34, string name, int32 count, then count unnamed nodes (0x02 ...)
+// A node body is the type entry, the object number, the entries and 0x05.
+// Type numbers count the classes in order of first appearance (the outer
+// record's class is 0; a class keeps its number everywhere in the record);
+// object numbers count every node in the order written (the outer record is
+// 0). Flat records are unchanged by this: their bytes are the layout above.
+//
 // Three ways in:
 // - BinaryRecordWriter builds the bytes by hand;
 // - ReadBinaryRecord parses bytes into a BinaryRecord (class name + entries);
@@ -34,6 +45,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -63,36 +75,66 @@ inline constexpr std::uint8_t Int = 0x17;
 inline constexpr std::uint8_t Float = 0x1F;
 inline constexpr std::uint8_t Bool = 0x2B;
 inline constexpr std::uint8_t Utf16String = 0x01;
+inline constexpr std::uint8_t String = 0x27;
+inline constexpr std::uint8_t Nested = 0x33;
+inline constexpr std::uint8_t List = 0x34;
 }  // namespace RecordTag
 
 // Where the class name string starts: after 0x02, 0x2F and the type number.
 inline constexpr std::size_t RecordClassNameOffset = 6;
 
-// Builds one record. Call BeginObject, the fields, End, then Bytes. Calls out
-// of that order are programmer errors and throw std::logic_error.
+// Nested nodes deeper than this are refused on reading, so that damaged or
+// hostile bytes cannot recurse the reader off the stack.
+inline constexpr int MaxRecordDepth = 32;
+
+// Builds one record. Call BeginObject, the fields, End, then Bytes. Nested
+// records go between BeginNested and End; a list is BeginList with its
+// count, then that many BeginElement ... End. Calls out of that order are
+// programmer errors and throw std::logic_error.
 class BinaryRecordWriter {
 public:
     void BeginObject(std::string_view className);
     void Int(std::string_view name, std::int32_t value);
     void Float(std::string_view name, float value);
     void Bool(std::string_view name, bool value);
+    void String(std::string_view name, std::string_view value);
+    void BeginNested(std::string_view name, std::string_view className);
+    void BeginList(std::string_view name, std::size_t count);
+    void BeginElement(std::string_view className);
     void End();
     const std::vector<std::uint8_t>& Bytes() const;
 
 private:
     enum class Stage { Empty, Fields, Done };
+    struct Open {
+        bool list = false;
+        std::size_t remaining = 0;  // elements still to come (lists)
+    };
     void BeginField(std::uint8_t tag, std::string_view name);
+    void NodeBody(std::string_view className);
     void PutInt32(std::int32_t value);
     void PutString(std::string_view utf8);
 
     Stage stage = Stage::Empty;
+    std::vector<Open> open;            // the nodes and lists being written, outermost first
+    std::vector<std::string> classes;  // by type number
+    std::int32_t objects = 0;
     std::vector<std::uint8_t> bytes;
+};
+
+struct BinaryRecord;
+
+// The records held by a nested entry (exactly one) or a list entry (any
+// number, in stored order).
+struct RecordNodes {
+    bool list = false;
+    std::vector<BinaryRecord> records;
 };
 
 // One named entry of a parsed record.
 struct RecordEntry {
     std::string name;
-    std::variant<std::int32_t, float, bool> value;
+    std::variant<std::int32_t, float, bool, std::string, RecordNodes> value;
     std::size_t offset = 0;  // byte offset of the entry's tag
 };
 
@@ -105,20 +147,14 @@ struct BinaryRecord {
 };
 
 // Parses exactly one record that fills all of `bytes`; throws RecordError for
-// truncated input, wrong start or end bytes, a non-zero type or object
-// number, unknown tags, bad string markers or counts, malformed UTF-16, a
-// bool byte other than 0 or 1, a field name stored twice and trailing bytes.
+// truncated input, wrong start or end bytes, type or object numbers out of
+// sequence, unknown tags, bad string markers or counts, malformed UTF-16, a
+// bool byte other than 0 or 1, a field name stored twice, a list count
+// beyond what the bytes can hold, nesting deeper than MaxRecordDepth and
+// trailing bytes.
 BinaryRecord ReadBinaryRecord(std::span<const std::uint8_t> bytes);
 
-// The field list of a record class. Field is called once per stored field,
-// in declaration order; the writer reads the values, the reader assigns them.
-class RecordVisitor {
-public:
-    virtual ~RecordVisitor() = default;
-    virtual void Field(std::string_view name, std::int32_t& value) = 0;
-    virtual void Field(std::string_view name, float& value) = 0;
-    virtual void Field(std::string_view name, bool& value) = 0;
-};
+class RecordVisitor;
 
 // A class whose fields are saved: `RecordName` is the class name stored in
 // the type entry (the same text on save and load), VisitRecord lists them.
@@ -128,13 +164,55 @@ concept RecordFields = std::default_initializable<T> && requires(T& value, Recor
     value.VisitRecord(visitor);
 };
 
+// A list field of records, as the visitors see it.
+struct RecordListSlot {
+    std::string_view className;
+    std::function<std::size_t()> size;
+    std::function<void(std::size_t)> resize;
+    std::function<void(std::size_t, RecordVisitor&)> visitElement;
+};
+
+// The field list of a record class. Field is called once per stored field,
+// in declaration order; the writer reads the values, the reader assigns them.
+// A field may be a number, a bool, text, another record class or a list of
+// one record class.
+class RecordVisitor {
+public:
+    virtual ~RecordVisitor() = default;
+    virtual void Field(std::string_view name, std::int32_t& value) = 0;
+    virtual void Field(std::string_view name, float& value) = 0;
+    virtual void Field(std::string_view name, bool& value) = 0;
+    virtual void Field(std::string_view name, std::string& value) = 0;
+    virtual void Nested(std::string_view name, std::string_view className,
+                        const std::function<void(RecordVisitor&)>& visit) = 0;
+    virtual void List(std::string_view name, RecordListSlot& slot) = 0;
+
+    template <RecordFields T>
+    void Field(std::string_view name, T& value) {
+        Nested(name, T::RecordName, [&value](RecordVisitor& v) { value.VisitRecord(v); });
+    }
+    template <RecordFields T>
+    void Field(std::string_view name, std::vector<T>& values) {
+        RecordListSlot slot{
+            T::RecordName, [&values] { return values.size(); },
+            [&values](std::size_t n) { values.resize(n); },
+            [&values](std::size_t i, RecordVisitor& v) { values[i].VisitRecord(v); }};
+        List(name, slot);
+    }
+};
+
 // Writes every listed field of a record.
 class RecordWriteVisitor final : public RecordVisitor {
 public:
     explicit RecordWriteVisitor(BinaryRecordWriter& writer) : writer(writer) {}
+    using RecordVisitor::Field;
     void Field(std::string_view name, std::int32_t& value) override { writer.Int(name, value); }
     void Field(std::string_view name, float& value) override { writer.Float(name, value); }
     void Field(std::string_view name, bool& value) override { writer.Bool(name, value); }
+    void Field(std::string_view name, std::string& value) override { writer.String(name, value); }
+    void Nested(std::string_view name, std::string_view className,
+                const std::function<void(RecordVisitor&)>& visit) override;
+    void List(std::string_view name, RecordListSlot& slot) override;
 
 private:
     BinaryRecordWriter& writer;
@@ -142,14 +220,20 @@ private:
 
 // Assigns each listed field from the stored entry of the same name. A field
 // with no stored entry keeps its value (a record saved before the field
-// existed loads with the default); a stored entry of another type throws
-// RecordError; stored entries no field asks for are ignored.
+// existed loads with the default); a stored entry of another type, or a
+// nested record of another class, throws RecordError; stored entries no
+// field asks for are ignored.
 class RecordReadVisitor final : public RecordVisitor {
 public:
     explicit RecordReadVisitor(const BinaryRecord& record) : record(record) {}
+    using RecordVisitor::Field;
     void Field(std::string_view name, std::int32_t& value) override;
     void Field(std::string_view name, float& value) override;
     void Field(std::string_view name, bool& value) override;
+    void Field(std::string_view name, std::string& value) override;
+    void Nested(std::string_view name, std::string_view className,
+                const std::function<void(RecordVisitor&)>& visit) override;
+    void List(std::string_view name, RecordListSlot& slot) override;
 
 private:
     template <class V>

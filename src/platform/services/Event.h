@@ -20,6 +20,15 @@
 //   again (the nested raise sees the list as it is then).
 // Main thread only. The event must outlive any raise in progress: it is a
 // member of a component, and components are destroyed at the end of the frame.
+//
+// Handlers cannot outlive what they call into: a member function of an Object
+// (component, scene object, asset) is bound to it and is skipped and dropped
+// once it is destroyed; Subscribe(owner, handler) binds a callable the same
+// way; a plain callable is bound to the running scene (ListenerScope.h).
+// Connect(...) returns a Subscription that unsubscribes when it goes:
+//
+//   Platform::Subscription onEnter = listener->TriggerEnterEvent.Connect(
+//       this, &BallBase::OnTriggerEnter);
 #include <concepts>
 #include <cstddef>
 #include <functional>
@@ -40,14 +49,27 @@ public:
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
-    // Adds a callable; returns the id for Unsubscribe(id). An empty handler is
-    // ignored and gets id 0, as adding null to a delegate does nothing.
+    // Adds a callable, bound to the running scene; returns the id for
+    // Unsubscribe(id). An empty handler is ignored and gets id 0, as adding
+    // null to a delegate does nothing.
     SubscriptionId Subscribe(Handler handler) {
         if (!handler) return 0;
         return listeners.Add(std::move(handler));
     }
 
-    // Adds object->*method; identity is the (object, method) pair.
+    // Adds a callable that lives as long as `owner`.
+    SubscriptionId Subscribe(const Object* owner, Handler handler) {
+        if (owner == nullptr) {
+            throw std::invalid_argument(
+                "Event::Subscribe: the owner is null; pass the object the "
+                "handler belongs to");
+        }
+        if (!handler) return 0;
+        return listeners.Add(std::move(handler), {}, owner->Token(), true);
+    }
+
+    // Adds object->*method; identity is the (object, method) pair. Bound to
+    // `object` when it is an Object, else to the running scene.
     template <class T, class M>
     requires std::is_member_function_pointer_v<M> && std::invocable<M, T*, const Args&...>
         SubscriptionId Subscribe(T* object, M method) {
@@ -56,8 +78,21 @@ public:
                 "Event::Subscribe: the object is null; pass the instance "
                 "whose method should be called");
         }
+        auto owner = detail::OwnerTokenOf(object);
+        bool bound = owner != nullptr;
         return listeners.Add([object, method](const Args&... args) { (object->*method)(args...); },
-                             detail::MethodIdentity(object, method));
+                             detail::MethodIdentity(object, method), std::move(owner), bound);
+    }
+
+    // The same three forms, unsubscribed when the returned Subscription goes.
+    Subscription Connect(Handler handler) { return Scoped(Subscribe(std::move(handler))); }
+    Subscription Connect(const Object* owner, Handler handler) {
+        return Scoped(Subscribe(owner, std::move(handler)));
+    }
+    template <class T, class M>
+    requires std::is_member_function_pointer_v<M> && std::invocable<M, T*, const Args&...>
+        Subscription Connect(T* object, M method) {
+        return Scoped(Subscribe(object, method));
     }
 
     // Returns whether something was removed.
@@ -77,6 +112,11 @@ public:
     std::size_t Count() const { return listeners.Count(); }
 
 private:
+    Subscription Scoped(SubscriptionId id) {
+        if (id == 0) return {};
+        return Subscription(listeners.Handle(), id);
+    }
+
     detail::ListenerList<Args...> listeners;
 };
 

@@ -15,6 +15,18 @@
 // alive until the dispatch returns. An object + member function added twice is
 // called twice; RemoveListener(object, method) removes the most recently added
 // match. Main thread only.
+//
+// Listeners cannot outlive what they call into:
+// - a member function of a component, scene object or other Object is bound
+//   to that object: once it is destroyed the listener is skipped and dropped;
+// - AddListener(owner, callable) binds a callable to `owner` the same way;
+// - a plain callable is bound to the running scene (ListenerScope.h) and is
+//   dropped when that scene is destroyed or replaced;
+// - Connect(...) takes the same arguments and returns a Subscription that
+//   removes the listener when it goes (keep it as a member):
+//
+//   Platform::Subscription onSwap = SignalHub::Get<SwapTeamSignal>()->Connect(
+//       this, &SwapTeamSystem::SpawnTeam);
 #include <concepts>
 #include <cstddef>
 #include <functional>
@@ -44,14 +56,27 @@ class Signal : public SignalBase {
 public:
     using Listener = std::function<void(Args...)>;
 
-    // Adds a callable; returns the id for RemoveListener(id). An empty
-    // callable is ignored and gets id 0.
+    // Adds a callable, bound to the running scene; returns the id for
+    // RemoveListener(id). An empty callable is ignored and gets id 0.
     SubscriptionId AddListener(Listener listener) {
         if (!listener) return 0;
         return listeners.Add(std::move(listener));
     }
 
-    // Adds object->*method; identity is the (object, method) pair.
+    // Adds a callable that lives as long as `owner` (a component, a scene
+    // object, any Object).
+    SubscriptionId AddListener(const Object* owner, Listener listener) {
+        if (owner == nullptr) {
+            throw std::invalid_argument(
+                "Signal::AddListener: the owner is null; pass the object the "
+                "listener belongs to");
+        }
+        if (!listener) return 0;
+        return listeners.Add(std::move(listener), {}, owner->Token(), true);
+    }
+
+    // Adds object->*method; identity is the (object, method) pair. Bound to
+    // `object` when it is an Object, else to the running scene.
     template <class T, class M>
     requires std::is_member_function_pointer_v<M> && std::invocable<M, T*, const Args&...>
         SubscriptionId AddListener(T* object, M method) {
@@ -60,8 +85,21 @@ public:
                 "Signal::AddListener: the object is null; pass the "
                 "instance whose method should be called");
         }
+        auto owner = detail::OwnerTokenOf(object);
+        bool bound = owner != nullptr;
         return listeners.Add([object, method](const Args&... args) { (object->*method)(args...); },
-                             detail::MethodIdentity(object, method));
+                             detail::MethodIdentity(object, method), std::move(owner), bound);
+    }
+
+    // The same three forms, removed when the returned Subscription goes.
+    Subscription Connect(Listener listener) { return Scoped(AddListener(std::move(listener))); }
+    Subscription Connect(const Object* owner, Listener listener) {
+        return Scoped(AddListener(owner, std::move(listener)));
+    }
+    template <class T, class M>
+    requires std::is_member_function_pointer_v<M> && std::invocable<M, T*, const Args&...>
+        Subscription Connect(T* object, M method) {
+        return Scoped(AddListener(object, method));
     }
 
     // Returns whether something was removed.
@@ -85,6 +123,11 @@ public:
     }
 
 private:
+    Subscription Scoped(SubscriptionId id) {
+        if (id == 0) return {};
+        return Subscription(listeners.Handle(), id);
+    }
+
     detail::ListenerList<Args...> listeners;
 };
 

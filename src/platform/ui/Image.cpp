@@ -1,15 +1,34 @@
 #include "platform/ui/Image.h"
 
+#include <algorithm>
+#include <array>
+
 #include "platform/assets/TypeRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/scene/SceneObject.h"
 
 namespace Platform {
 
+namespace {
+constexpr std::array<std::string_view, 12> SpriteNames{
+    "rect",        "circle",   "coin",       "gear",         "hand",          "arrow-left",
+    "arrow-right", "arrow-up", "arrow-down", "vibration-on", "vibration-off", "check"};
+}  // namespace
+
+std::span<const std::string_view> Image::Sprites() {
+    return SpriteNames;
+}
+
 void Image::OnCreate() {
-    if (!sprite.empty() && sprite != "rect" && sprite != "circle")
-        Log::Error("ui", "[{}] Image.sprite: unknown sprite \"{}\" (use \"rect\" or \"circle\"); drawn as a rectangle",
-                   GetSceneObject().Path(), sprite);
+    if (sprite.empty()) return;
+    if (std::find(SpriteNames.begin(), SpriteNames.end(), sprite) == SpriteNames.end())
+        Log::Error(
+            "ui",
+            "[{}] Image.sprite: unknown sprite \"{}\" (use one of rect, circle, coin, gear, hand, "
+            "arrow-left, arrow-right, arrow-up, arrow-down, vibration-on, vibration-off, check); "
+            "drawn "
+            "as a rectangle",
+            GetSceneObject().Path(), sprite);
 }
 
 PLATFORM_REGISTER_COMPONENT(Image)

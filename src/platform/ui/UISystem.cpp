@@ -6,6 +6,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
 
 namespace Platform {
@@ -62,8 +63,10 @@ SceneObject* UISystem::HitTest(glm::vec2 screenPosition) const {
         SceneObject& object = *it->object;
         auto* button = object.GetComponent<Button>();
         auto* joystick = object.GetComponent<Joystick>();
-        bool takesPointer =
-            (button && button->CanReceiveInput()) || (joystick && joystick->IsActiveAndEnabled());
+        auto* image = object.GetComponent<Image>();
+        bool takesPointer = (button && button->CanReceiveInput()) ||
+                            (joystick && joystick->IsActiveAndEnabled()) ||
+                            (image && image->catchesClicks && image->IsActiveAndEnabled());
         if (!takesPointer) continue;
         auto* rect = object.GetComponent<RectTransform>();
         if (rect && rect->ScreenRect().Contains(screenPosition)) return &object;

@@ -4,8 +4,9 @@
 //
 // Hit-testing walks the UI in reverse draw order (the last drawn is on top):
 // canvases by sortingOrder, each depth-first, parent before children. Only
-// active objects with enabled, interactable buttons and joysticks receive
-// the pointer; the first whose rectangle holds the point takes it.
+// active objects with enabled, interactable buttons and joysticks, and
+// images that catch clicks, receive the pointer; the first whose rectangle
+// holds the point takes it (a click-catching image swallows it).
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <vector>
@@ -30,7 +31,7 @@ public:
     void ProcessFrame();
 
     // The topmost widget (object with a button or joystick able to take the
-    // pointer) under a screen point, or nullptr.
+    // pointer, or a click-catching image) under a screen point, or nullptr.
     SceneObject* HitTest(glm::vec2 screenPosition) const;
 
     // Every active UI object (with a RectTransform or a Canvas) in draw

@@ -38,6 +38,14 @@ static_assert(Vantor::GameSystemHookMaskOf<InitAndExitSystem>() ==
 static_assert(Vantor::GameSystemHookMaskOf<InheritsInit>() == Vantor::HookOnInit);
 static_assert(Vantor::GameSystemHookMaskOf<Recorder<1>>() == Vantor::AllGameSystemHooks);
 
+// A system that means to run in every state says so, and then registers.
+class EveryStateSystem : public Vantor::GameSystem {
+public:
+    static constexpr bool UsesComponentFrameHooks = true;
+    void Update() override {}
+};
+static_assert(Vantor::CheckSystemFrameHooks<EveryStateSystem>());
+
 const bool registered = [] {
     Vantor::GameSystemHooks::Register<UpdateOnlySystem>();
     Vantor::GameSystemHooks::Register<InitAndExitSystem>();
@@ -266,6 +274,14 @@ INSTANTIATE_TEST_SUITE_P(
                 scene.CreateObject("Again", &states.GetTransform()).AddComponent<Recorder<1>>();
             },
             "two game systems of class"},
+        StartUpFault{"two systems on one object",
+                     [](Platform::Scene& scene, Platform::SceneObject& states, Vantor::Bootstrap&) {
+                         Platform::SceneObject& both =
+                             scene.CreateObject("Both", &states.GetTransform());
+                         both.AddComponent<Recorder<2>>();
+                         both.AddComponent<Recorder<3>>();
+                     },
+                     "States/Both carries two game systems"},
         StartUpFault{"two components of one state",
                      [](Platform::Scene& scene, Platform::SceneObject& states, Vantor::Bootstrap&) {
                          scene.CreateObject("Menu2", &states.GetTransform())

@@ -1,10 +1,16 @@
 #pragma once
-// The listener storage shared by Event and Signal. Not for direct use.
+// The listener storage shared by Event and Signal, and Subscription, the
+// scoped form of a subscription. The storage is not for direct use.
 //
 // Entries are heap nodes owned through unique_ptr, so a handler that adds
 // listeners while it runs never sees its own closure moved by a vector
 // reallocation. Removal during a call only marks the node dead; dead nodes are
 // erased when the outermost call returns.
+//
+// Every entry may have an owner: the life token of the object it is bound to,
+// or of the scope it was added in (ListenerScope.h). An entry whose owner is
+// gone is never called again: it is skipped, and dropped at the next call or
+// addition, so a destroyed component's closure cannot run on freed memory.
 #include <array>
 #include <atomic>
 #include <concepts>
@@ -19,6 +25,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Object.h"
+#include "platform/services/ListenerScope.h"
+
 namespace Platform {
 
 // Names one subscription for Unsubscribe/RemoveListener. Ids are unique in the
@@ -26,6 +35,35 @@ namespace Platform {
 using SubscriptionId = std::uint64_t;
 
 namespace detail {
+
+// What a Subscription needs of a list: removal by id, and whether the list
+// still exists (the handle is cleared when the list goes).
+class ListenerListBase {
+public:
+    virtual bool Remove(SubscriptionId id) = 0;
+
+protected:
+    ~ListenerListBase() = default;
+};
+
+struct ListenerListHandle {
+    ListenerListBase* list = nullptr;
+};
+
+// The life token of `object` when it is a scene object, component, asset or
+// other Object; null for anything else.
+template <class T>
+std::shared_ptr<LifeToken> OwnerTokenOf(const T* object) {
+    if (object == nullptr) return nullptr;
+    if constexpr (std::is_base_of_v<Object, T>) {
+        return static_cast<const Object*>(object)->Token();
+    } else if constexpr (std::is_polymorphic_v<T>) {
+        if (auto* o = dynamic_cast<const Object*>(object)) return o->Token();
+        return nullptr;
+    } else {
+        return nullptr;
+    }
+}
 
 inline SubscriptionId NextSubscriptionId() {
     static std::atomic<SubscriptionId> next{1};
@@ -69,26 +107,34 @@ private:
 };
 
 template <class... Args>
-class ListenerList {
+class ListenerList final : public ListenerListBase {
 public:
     using Handler = std::function<void(Args...)>;
 
     ListenerList() = default;
     ListenerList(const ListenerList&) = delete;
     ListenerList& operator=(const ListenerList&) = delete;
+    ~ListenerList() {
+        if (handle) handle->list = nullptr;
+    }
 
-    SubscriptionId Add(Handler handler, MethodIdentity identity = {}) {
+    // `owner` is the token the entry lives by; none given means the current
+    // listener scope (the running scene), and a null token the process.
+    SubscriptionId Add(Handler handler, MethodIdentity identity = {},
+                       std::shared_ptr<LifeToken> owner = nullptr, bool ownerGiven = false) {
+        DropOrphansUnlessCalling();
         auto node = std::make_unique<Node>();
         node->id = NextSubscriptionId();
         node->handler = std::move(handler);
         node->identity = identity;
+        node->owner = ownerGiven ? std::move(owner) : ListenerScope::Current();
         SubscriptionId id = node->id;
         nodes.push_back(std::move(node));
         ++liveCount;
         return id;
     }
 
-    bool Remove(SubscriptionId id) {
+    bool Remove(SubscriptionId id) override {
         if (id == 0) return false;
         for (auto& node : nodes) {
             if (node->alive && node->id == id) {
@@ -119,19 +165,40 @@ public:
         CompactUnlessCalling();
     }
 
-    std::size_t Count() const { return liveCount; }
+    // Entries that would be called now (removed ones and those whose owner
+    // is gone are not counted).
+    std::size_t Count() const {
+        std::size_t count = 0;
+        for (const auto& node : nodes)
+            if (node->alive && node->OwnerAlive()) ++count;
+        return count;
+    }
 
     void Call(const Args&... args) {
         if (liveCount == 0) return;
         // Only the entries present when the call began are called; entries
         // added by a handler wait for the next call. Entries removed before
-        // their turn are skipped.
+        // their turn, or whose owner is gone by then, are skipped.
         const std::size_t end = nodes.size();
         CallDepth depth(*this);
         for (std::size_t i = 0; i < end; ++i) {
             Node& node = *nodes[i];
-            if (node.alive) node.handler(args...);
+            if (!node.alive) continue;
+            if (!node.OwnerAlive()) {
+                Kill(node);
+                continue;
+            }
+            node.handler(args...);
         }
+    }
+
+    // The handle a Subscription keeps to reach this list while it exists.
+    std::weak_ptr<ListenerListHandle> Handle() {
+        if (!handle) {
+            handle = std::make_shared<ListenerListHandle>();
+            handle->list = this;
+        }
+        return handle;
     }
 
 private:
@@ -139,8 +206,20 @@ private:
         SubscriptionId id = 0;
         Handler handler;
         MethodIdentity identity;
+        std::shared_ptr<LifeToken> owner;  // null: lives until removed
         bool alive = true;
+        bool OwnerAlive() const { return !owner || owner->alive; }
     };
+
+    // Entries whose owner is gone are dropped even from a list that is never
+    // called (a signal nobody dispatches any more would otherwise grow with
+    // every scene that listened to it).
+    void DropOrphansUnlessCalling() {
+        if (callDepth != 0) return;
+        for (auto& node : nodes)
+            if (node->alive && !node->OwnerAlive()) Kill(*node);
+        CompactUnlessCalling();
+    }
 
     // Counts nested calls and compacts once the outermost one has finished,
     // also when a handler throws.
@@ -187,7 +266,57 @@ private:
     std::size_t liveCount = 0;
     std::size_t deadCount = 0;
     int callDepth = 0;
+    std::shared_ptr<ListenerListHandle> handle;
 };
 
 }  // namespace detail
+
+// A subscription that removes itself when it goes: keep it as a member of
+// the object that listens, and the listener ends with that object, whatever
+// order things are destroyed in. Made by Event::Connect and Signal::Connect.
+// Move-only; an empty one removes nothing. Safe when the event or signal is
+// gone first, and during a dispatch (the listener is skipped from then on).
+class [[nodiscard]] Subscription {
+public:
+    Subscription() = default;
+    Subscription(std::weak_ptr<detail::ListenerListHandle> list, SubscriptionId id)
+        : list(std::move(list)), id(id) {}
+    ~Subscription() { Reset(); }
+    Subscription(Subscription&& other) noexcept
+        : list(std::move(other.list)), id(std::exchange(other.id, 0)) {}
+    Subscription& operator=(Subscription&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            list = std::move(other.list);
+            id = std::exchange(other.id, 0);
+        }
+        return *this;
+    }
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+
+    // Removes the listener now (if the list still exists).
+    void Reset() {
+        if (id == 0) return;
+        if (auto handle = list.lock(); handle && handle->list) handle->list->Remove(id);
+        list.reset();
+        id = 0;
+    }
+    // Forgets the listener without removing it; returns its id.
+    SubscriptionId Release() {
+        list.reset();
+        return std::exchange(id, 0);
+    }
+    // Whether it holds a listener of a list that still exists.
+    bool Active() const {
+        auto handle = list.lock();
+        return id != 0 && handle && handle->list;
+    }
+    SubscriptionId Id() const { return id; }
+
+private:
+    std::weak_ptr<detail::ListenerListHandle> list;
+    SubscriptionId id = 0;
+};
+
 }  // namespace Platform

@@ -1,0 +1,235 @@
+#include "balls/BallSpawnerSystem.h"
+
+#include <algorithm>
+
+#include "balls/BallBase.h"
+#include "balls/BallSpawner.h"
+#include "balls/SplatoonEffectHolder.h"
+#include "data/AddNewSpawnBallPointSignal.h"
+#include "data/ColoringSignal.h"
+#include "platform/assets/Template.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/pool/ObjectPool.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/SignalHub.h"
+#include "platform/tween/Tween.h"
+
+namespace Arena {
+
+VANTOR_REGISTER_SYSTEM(BallSpawnerSystem)
+
+namespace {
+
+// The vertical local scale of a template's first child: the ball's height,
+// so that a laid ball rests on the spawner instead of sinking into it.
+float FirstChildHeight(const Platform::Template& source) {
+    const nlohmann::json& root = source.Json();
+    auto children = root.find("children");
+    if (children == root.end() || !children->is_array() || children->empty()) return 1.0f;
+    const nlohmann::json& child = children->front();
+    auto transform = child.find("transform");
+    if (transform == child.end() || !transform->is_object()) return 1.0f;
+    auto scale = transform->find("scale");
+    if (scale == transform->end() || !scale->is_array() || scale->size() < 2 ||
+        !(*scale)[1].is_number())
+        return 1.0f;
+    return (*scale)[1].get<float>();
+}
+
+}  // namespace
+
+BallSpawnerSystem::BallSpawnerSystem()
+    : coloringSignal(Platform::SignalHub::Get<ColoringSignal>()) {
+    for (std::int32_t team = 0; team < 4; ++team) spawnersTeam[team];
+}
+
+BallSpawnerSystem::~BallSpawnerSystem() = default;
+
+void BallSpawnerSystem::VisitFields(Platform::FieldVisitor& v) {
+    GameSystem::VisitFields(v);
+    v.Field("ballSpawner", ballSpawner);
+    v.Field("SplatoonEffectHolderStandart", SplatoonEffectHolderStandart);
+    v.Field("coloringBallSpawner", coloringBallSpawner);
+}
+
+void BallSpawnerSystem::OnDestroy() {
+    if (subscribed)
+        Platform::SignalHub::Get<AddNewSpawnBallPointSignal>()->RemoveListener(
+            this, &BallSpawnerSystem::AddSpawnPoint);
+    subscribed = false;
+}
+
+void BallSpawnerSystem::OnInit() {
+    layer = 1;
+    if (coloringBallSpawner && !subscribed) {
+        Platform::SignalHub::Get<AddNewSpawnBallPointSignal>()->AddListener(
+            this, &BallSpawnerSystem::AddSpawnPoint);
+        subscribed = true;
+    }
+    std::vector<BallSpawner*> spawners = GetScene().FindAll<BallSpawner>();
+    if (game)
+        for (BallSpawner* spawner : spawners) game->BallSpawns.emplace_back(spawner);
+    for (BallSpawner* spawner : spawners) {
+        PaintPad(*spawner);
+        CreateBall(*spawner);
+        if (SplatoonEffectHolderStandart) {
+            glm::vec3 at = spawner->GetTransform().Position() + glm::vec3(0, StartSplatHeight, 0);
+            Platform::SceneObject& splat =
+                GetScene().Instantiate(*SplatoonEffectHolderStandart, at, glm::quat(1, 0, 0, 0));
+            BallBase* ball = spawner->BallSlot.Get();
+            auto* holder = splat.GetComponent<SplatoonEffectHolder>();
+            if (holder && ball && ball->MeshRenderer)
+                holder->SetColor(
+                    ball->MeshRenderer->GetMaterial().GetColor(Platform::Material::MainColor));
+        }
+        StartRoutine(SpawningTamer(Platform::Ref<BallSpawner>(spawner)));
+    }
+}
+
+void BallSpawnerSystem::ForceCreatingBall(BallSpawner& spawner) {
+    if (spawner.Removed()) return;
+    // A ball still lying here would be left behind unreachable under the
+    // new one: it goes back to the pool.
+    if (BallBase* lying = spawner.BallSlot.Get(); lying && !lying->CurrentUnit) {
+        Platform::Tween::KillAll(lying->GetTransform());
+        GetScene().GetService<Platform::ObjectPool>().Despawn(lying->GetSceneObject());
+    }
+    spawner.BallSlot.Reset();
+    CreateBall(spawner);
+}
+
+void BallSpawnerSystem::CreateBall(BallSpawner& spawner) {
+    Platform::Template* source = spawner.BallTypeSpawning;
+    if (!source) {
+        Platform::Log::Error("balls",
+                             "[{}] BallSpawner.BallTypeSpawning is not set; no ball is laid",
+                             spawner.GetSceneObject().Path());
+        return;
+    }
+    float height = FirstChildHeight(*source);
+    glm::vec3 at = spawner.GetTransform().Position() + glm::vec3(0, height * 0.5f, 0);
+    auto& pool = GetScene().GetService<Platform::ObjectPool>();
+    Platform::SceneObject& object = pool.Spawn(*source, at, glm::quat(1, 0, 0, 0));
+    BallBase* ball = object.GetComponent<BallBase>();
+    if (!ball) {
+        Platform::Log::Error("balls",
+                             "[{}] BallSpawner.BallTypeSpawning ({}) has no ball component",
+                             spawner.GetSceneObject().Path(), source->File());
+        pool.Despawn(object);
+        return;
+    }
+    ball->Initialize();
+    if (coloringBallSpawner) {
+        ball->SetTeamID(spawner.TeamID());
+        if (ball->MeshRenderer)
+            coloringSignal->Dispatch(&ball->MeshRenderer->GetMaterial(), spawner.TeamID());
+    }
+    spawner.BallSlot = Platform::Ref<BallBase>(ball);
+}
+
+Platform::Routine BallSpawnerSystem::SpawningTamer(Platform::Ref<BallSpawner> spawner) {
+    auto gone = [](const Platform::Ref<BallSpawner>& s) { return !s || s->Removed(); };
+    auto emptyOrGone = [spawner, gone] { return gone(spawner) || !spawner->BallSlot; };
+    while (!gone(spawner)) {
+        co_await Platform::WaitUntil(emptyOrGone);
+        if (gone(spawner)) co_return;
+        // The cool-down is read when the wait starts: a later recompute
+        // applies from the next wait.
+        float coldown = spawner->ColdownSpawn;
+        co_await Platform::WaitForSeconds(coldown);
+        // A ball forced onto the spawner meanwhile is not covered by another.
+        if (!gone(spawner) && !spawner->BallSlot) CreateBall(*spawner);
+    }
+}
+
+void BallSpawnerSystem::AddSpawnPoint(Platform::Transform* newPointForSpawn, std::int32_t teamID) {
+    if (!newPointForSpawn) return;
+    Platform::Scene& scene = GetScene();
+    auto& physics = scene.GetService<Platform::PhysicsWorld>();
+    glm::vec3 p = newPointForSpawn->Position();
+
+    // Spawners of other teams near the burst are wiped out; an own one
+    // there means the team holds this ground already.
+    std::vector<Platform::Ref<BallSpawner>> near;
+    for (Platform::Collider* collider : physics.OverlapSphere(p, SpawnerClearRadius)) {
+        BallSpawner* s = collider->GetSceneObject().GetComponent<BallSpawner>();
+        if (!s || s->Removed()) continue;
+        if (std::find(near.begin(), near.end(), s) == near.end()) near.emplace_back(s);
+    }
+    bool ownNear = false;
+    for (auto& ref : near) {
+        BallSpawner* s = ref.Get();
+        if (!s) continue;
+        if (s->TeamID() == teamID)
+            ownNear = true;
+        else
+            RemoveSpawner(*s);
+    }
+    if (ownNear) return;
+
+    if (!ballSpawner) {
+        Platform::Log::Error("balls",
+                             "BallSpawnerSystem.ballSpawner is not set; no spawner is planted");
+        return;
+    }
+    glm::vec3 origin = p + glm::vec3(0, 1, 0);
+    Platform::RaycastHit hit;
+    glm::vec3 spawnPoint = physics.Raycast(origin, glm::vec3(0, -1, 0), FloorRayLength, layer, hit)
+                               ? hit.point
+                               : origin;
+    Platform::SceneObject& object =
+        scene.Instantiate(*ballSpawner, spawnPoint, glm::quat(1, 0, 0, 0));
+    BallSpawner* spawner = object.GetComponent<BallSpawner>();
+    if (!spawner) {
+        Platform::Log::Error("balls",
+                             "BallSpawnerSystem.ballSpawner ({}) has no BallSpawner component",
+                             ballSpawner->File());
+        scene.Destroy(object);
+        return;
+    }
+    spawner->SetTeamID(teamID);
+    PaintPad(*spawner);
+    // A team number beyond the four the map starts with gets its key here,
+    // so a fifth team plants and reloads like the others.
+    spawnersTeam[teamID].emplace_back(spawner);
+    RecomputeColdowns();
+    StartRoutine(SpawningTamer(Platform::Ref<BallSpawner>(spawner)));
+}
+
+void BallSpawnerSystem::RemoveSpawner(BallSpawner& spawner) {
+    if (auto it = spawnersTeam.find(spawner.TeamID()); it != spawnersTeam.end()) {
+        auto& list = it->second;
+        list.erase(std::remove(list.begin(), list.end(), &spawner), list.end());
+    }
+    if (BallBase* lying = spawner.BallSlot.Get()) GetScene().Destroy(lying->GetSceneObject());
+    spawner.MarkRemoved();
+    bool levelSpawner = game && std::find(game->BallSpawns.begin(), game->BallSpawns.end(),
+                                          &spawner) != game->BallSpawns.end();
+    // The computer characters keep looking at the level's spawners: one of
+    // those stays, switched off and empty, so it reads as a spawner without
+    // a ball instead of vanishing under them.
+    if (levelSpawner)
+        spawner.GetSceneObject().SetActive(false);
+    else
+        GetScene().Destroy(spawner.GetSceneObject());
+}
+
+void BallSpawnerSystem::RecomputeColdowns() {
+    for (auto& [team, list] : spawnersTeam) {
+        float coldown = config ? config->DefaultTimeSpawn + config->MultiplyPerBallSpawners *
+                                                                static_cast<float>(list.size())
+                               : 0.0f;
+        for (auto& s : list)
+            if (s) s->ColdownSpawn = coldown;
+    }
+}
+
+void BallSpawnerSystem::PaintPad(BallSpawner& spawner) {
+    if (spawner.Pad) coloringSignal->Dispatch(&spawner.Pad->GetMaterial(), spawner.TeamID());
+}
+
+}  // namespace Arena

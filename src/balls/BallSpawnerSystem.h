@@ -1,0 +1,88 @@
+#pragma once
+// BallSpawnerSystem: lays the balls on the spawners and plants the spawners
+// that bursting ordinary balls ask for.
+//
+// OnInit (in the Loading state, after the level is placed and after the
+// colouring system subscribed): the level's active spawners go into
+// GameData.BallSpawns, each gets its first ball at once and a start splat of
+// its ball's colour, and a refill routine (SpawningTamer) per spawner.
+//
+// A planted spawner (AddSpawnPoint) first wipes out every spawner of another
+// team within SpawnerClearRadius of the burst, together with its lying ball;
+// if a spawner of the bursting team is among them nothing is planted.
+// Otherwise the new spawner stands on the floor below the burst, starts
+// empty, and every planted spawner's cool-down is recomputed as
+// DefaultTimeSpawn + MultiplyPerBallSpawners x (its team's planted count).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "framework/bootstrap/GameSystem.h"
+#include "platform/core/Ref.h"
+#include "platform/routines/Routine.h"
+
+namespace Platform {
+class Template;
+class Transform;
+}  // namespace Platform
+
+namespace Arena {
+
+class BallSpawner;
+class BallBase;
+class ColoringSignal;
+
+class BallSpawnerSystem : public Vantor::GameSystem {
+public:
+    // World units around a burst in which other teams' spawners are wiped
+    // out and an own spawner prevents planting.
+    static constexpr float SpawnerClearRadius = 2.0f;
+    // How far below the burst (from 1 unit above it) the floor is looked for.
+    static constexpr float FloorRayLength = 100.0f;
+    // Height of a level spawner's start splat above the spawner.
+    static constexpr float StartSplatHeight = 1.0f;
+
+    BallSpawnerSystem();
+    ~BallSpawnerSystem() override;
+
+    // Template of the spawners planted during the match.
+    Platform::Template* ballSpawner = nullptr;
+    // Paint-splat template of the level spawners' start splats.
+    Platform::Template* SplatoonEffectHolderStandart = nullptr;
+    // When false, laid balls keep their previous team and colour and bursts
+    // plant no spawners.
+    bool coloringBallSpawner = true;
+
+    void OnInit() override;
+    void VisitFields(Platform::FieldVisitor& v) override;
+    void OnDestroy() override;
+
+    // Lays a ball on the spawner now, whatever its slot holds (a ball still
+    // lying there goes back to the pool first). Used by the tutorial.
+    void ForceCreatingBall(BallSpawner& spawner);
+    // The listener of AddNewSpawnBallPointSignal: `newPointForSpawn` is the
+    // bursting ball, `teamID` its team.
+    void AddSpawnPoint(Platform::Transform* newPointForSpawn, std::int32_t teamID);
+
+    // Spawners planted during the match, by team (keys 0 to 3 from the start;
+    // another team number gets its key when it first plants).
+    const std::map<std::int32_t, std::vector<Platform::Ref<BallSpawner>>>& SpawnersTeam() const {
+        return spawnersTeam;
+    }
+
+private:
+    void CreateBall(BallSpawner& spawner);
+    Platform::Routine SpawningTamer(Platform::Ref<BallSpawner> spawner);
+    void RemoveSpawner(BallSpawner& spawner);
+    void RecomputeColdowns();
+    void PaintPad(BallSpawner& spawner);
+
+    std::map<std::int32_t, std::vector<Platform::Ref<BallSpawner>>> spawnersTeam;
+    // Physics layer 0 alone, the floor, for the downward ray.
+    std::uint32_t layer = 1;
+    std::shared_ptr<ColoringSignal> coloringSignal;
+    bool subscribed = false;
+};
+
+}  // namespace Arena

@@ -1,0 +1,67 @@
+#pragma once
+// AimSystem: the player's automatic aim. Every frame a horizontal fan of
+// rays spreads from the player's character; the first character of another
+// team the fan finds becomes the target, and the hand anchor is turned so a
+// throw flies at a point 1 unit above it.
+//
+// The target is sticky: it stays chosen for as long as some ray finds some
+// enemy in every frame, even when no ray finds the target itself any more.
+// Only a frame with no enemy in the fan resets the choice; the anchor then
+// returns to its rest rotation.
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <vector>
+
+#include "framework/bootstrap/GameSystem.h"
+#include "platform/core/Ref.h"
+
+namespace Arena {
+
+class UnitBase;
+
+class AimSystem : public Vantor::GameSystem {
+public:
+    // A throw is aimed this far above the target's position (its feet), world units.
+    static constexpr float AimHeightAboveTarget = 1.0f;
+
+    // Degrees between neighbouring rays.
+    float angle = 10.0f;
+    // Offset from the character's position (its feet) to every ray's origin, world axes.
+    glm::vec3 rayGroundOffset{0.0f, 1.0f, 0.0f};
+
+    std::int32_t RayCount() const { return rayCount; }
+    // Sets the number of rays and the fan's reach derived from it: the rays
+    // run from -RayMinimum() to RayMaximum() - 1 steps of `angle`.
+    void SetRayCount(std::int32_t count);
+    std::int32_t RayMinimum() const { return rayMinimum; }
+    std::int32_t RayMaximum() const { return rayMaximum; }
+
+    // The fan's directions for a character facing `forward`, in the order
+    // they are cast; positive steps turn clockwise seen from above (towards
+    // the character's right).
+    std::vector<glm::vec3> RayDirections(const glm::vec3& forward) const;
+
+    // The character the aim holds now, or none.
+    UnitBase* CurrentTarget() const;
+    // Every enemy found since the last reset, in the order first found.
+    const std::vector<Platform::Ref<UnitBase>>& Targets() const { return targets; }
+    // The scene frame in which the aim last ran; -1 before it first runs.
+    std::int64_t LastUpdateFrame() const { return lastUpdateFrame; }
+
+    void OnCreate() override;
+    void OnInit() override;
+    void OnUpdate() override;
+    void VisitFields(Platform::FieldVisitor& v) override;
+
+private:
+    std::int32_t rayCount = 5;
+    std::int32_t rayMinimum = 3;
+    std::int32_t rayMaximum = 2;
+    glm::quat originalRotate{1.0f, 0.0f, 0.0f, 0.0f};
+    std::vector<Platform::Ref<UnitBase>> targets;
+    bool hasUnitInHit = false;
+    std::int64_t lastUpdateFrame = -1;
+};
+
+}  // namespace Arena
