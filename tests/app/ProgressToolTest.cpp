@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -13,6 +14,7 @@
 #include "app/ProgressTool.h"
 #include "data/PlayerData.h"
 #include "framework/bootstrap/PlayerDataInstaller.h"
+#include "framework/tools/SaveExtension.h"
 #include "platform/services/Preferences.h"
 #include "support/RecordBytes.h"
 
@@ -218,6 +220,28 @@ TEST(ProgressTool, ResetSaysWhenNothingWasStoredAndKeepsANumberAside) {
     EXPECT_EQ(RunArena({"progress", "reset", "--prefs", prefs.string()}), 0);
     auto stored = nlohmann::json::parse(ReadFile(prefs));
     EXPECT_EQ(stored, nlohmann::json({{"saveKey.damaged", 5}}));
+}
+
+// Money of NaN or infinity only comes from damage; it is reported like any
+// damaged record instead of loading and showing as null.
+TEST(ProgressTool, MoneyThatIsNotAFiniteNumberIsDamage) {
+    for (float money :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity()}) {
+        auto prefs = FreshPrefs();
+        Platform::Preferences::Open(prefs);
+        TestSupport::ProgressValues stored;
+        stored.Money = money;
+        Platform::Preferences::SetString(
+            "saveKey", TestSupport::Base64Of(TestSupport::ProgressRecord(stored)));
+        EXPECT_EQ(Arena::App::ProgressAsJson(), "") << money;
+        Arena::PlayerData data;
+        data.Money = 7;
+        EXPECT_EQ(Vantor::Extensions::SaveExtension::LoadInto("saveKey", data),
+                  Vantor::Extensions::SaveExtension::LoadResult::Damaged);
+        EXPECT_EQ(data.Money, 7.0f);
+        EXPECT_TRUE(Platform::Preferences::HasKey("saveKey.damaged"));
+    }
 }
 
 TEST(ProgressTool, SeedsAndScenesAreCheckedBeforeAnythingRuns) {
