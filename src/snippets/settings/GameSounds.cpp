@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
-#include "data/AddNewSpawnBallPointSignal.h"
+#include "balls/BallBase.h"
+#include "characters/UnitBase.h"
 #include "data/GameData.h"
-#include "data/ShootSignal.h"
 #include "data/SwapTeamSignal.h"
 #include "framework/bootstrap/Bootstrap.h"
 #include "platform/assets/TypeRegistry.h"
@@ -33,10 +33,7 @@ void GameSounds::OnStart() {
 
     // Bound to this component: dropped with it, and the hub is cleared
     // before every scene reload anyway.
-    Platform::SignalHub::Get<Arena::ShootSignal>()->AddListener(this, &GameSounds::OnShoot);
     Platform::SignalHub::Get<Arena::SwapTeamSignal>()->AddListener(this, &GameSounds::OnSwapTeam);
-    Platform::SignalHub::Get<Arena::AddNewSpawnBallPointSignal>()->AddListener(
-        this, &GameSounds::OnBurst);
     if (Vantor::Bootstrap* bootstrap = Vantor::Bootstrap::Instance()) {
         bootstrap->StateEnterEvent.Subscribe(this, &GameSounds::OnStateEnter);
         subscribedToBootstrap = true;
@@ -68,16 +65,41 @@ void GameSounds::Play(std::string_view name) {
                              bank->Path(), name);
 }
 
-void GameSounds::OnShoot(Arena::BallBase*) {
-    Play(ThrowSound);
-}
-
 void GameSounds::OnSwapTeam(Arena::UnitBase*, std::int32_t) {
     Play(HitSound);
 }
 
-void GameSounds::OnBurst(Platform::Transform*, std::int32_t) {
-    Play(BurstSound);
+void GameSounds::LateUpdate() {
+    WatchBalls();
+}
+
+void GameSounds::WatchBalls() {
+    ++frame;
+    for (Arena::BallBase* ball : GetScene().FindAll<Arena::BallBase>()) {
+        const bool flying = ball->IsFlying();
+        const bool held = !flying && ball->CurrentUnit;
+        auto [entry, added] = balls.try_emplace(ball);
+        BallState& was = entry->second;
+        // A ball back from the pool starts afresh: its old flight ended there.
+        if (added || was.seen + 1 != frame) was = {flying, held, frame};
+        if (flying && !was.flying) Play(ThrowSound);
+        if (!flying && was.flying) Play(BurstSound);
+        if (held && !was.held && !was.flying) Play(PickUpSound);
+        was = {flying, held, frame};
+    }
+    // A ball gone to the pool bursts as it goes (its flight ends there).
+    for (auto it = balls.begin(); it != balls.end();) {
+        if (it->second.seen != frame) {
+            if (it->second.flying) Play(BurstSound);
+            it->second.flying = false;
+            it->second.held = false;
+            if (it->second.seen + 600 < frame) {
+                it = balls.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
 }
 
 void GameSounds::OnStateEnter(Vantor::GameStateID state) {

@@ -3,11 +3,18 @@
 // state changes: a throw, a hit, a ball bursting, a pick-up, the countdown's
 // ticks and its "Battle!", a win and a loss.
 //
+// A hit is SwapTeamSignal; throws, bursts and pick-ups are read from the
+// balls themselves each frame (a ball taking off, landing in a hand, ending
+// its flight), so every kind of ball and every thrower, player or computer,
+// sounds alike without each of them knowing about sound.
+//
 // Sound follows the settings panel's sound switch (OnSoundStateChanged) and
 // starts from the stored flag, so a player who switched it off hears
 // nothing from the first frame on. The sounds themselves are described in a
 // SoundBank asset and synthesised by the engine's mixer.
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "framework/bootstrap/GameStateID.h"
 #include "platform/core/Ref.h"
@@ -52,6 +59,7 @@ public:
         v.Field("settingsPanel", settingsPanel);
     }
     void OnStart() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
     // Plays the bank's sound `name` (an error once per missing name).
@@ -60,10 +68,17 @@ public:
 
 private:
     void OnStateEnter(Vantor::GameStateID state);
-    void OnShoot(Arena::BallBase* ball);
     void OnSwapTeam(Arena::UnitBase* unit, std::int32_t team);
-    void OnBurst(Platform::Transform* at, std::int32_t team);
     Platform::Routine Countdown();
+    void WatchBalls();
+
+    struct BallState {
+        bool flying = false;
+        bool held = false;
+        std::uint64_t seen = 0;  // the last frame the ball was active
+    };
+    std::unordered_map<const Arena::BallBase*, BallState> balls;
+    std::uint64_t frame = 0;
 
     Platform::RoutineHandle countdown{};
     bool subscribedToBootstrap = false;

@@ -205,6 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "U Holder.Points[1]: expected {\"ref\""},
         BadFile{"BadLayer", R"({"name": "U", "layer": 40})",
                 "U layer: expected an integer from 0 to 31"},
+        BadFile{"BadTextAlignment",
+                R"({"name": "U", "components": [{"type": "Text", "alignment": "Middle"}]})",
+                "U Text.alignment: \"Middle\" is not one of UpperLeft, UpperCenter"},
         BadFile{
             "MisspelledRefKey",
             R"({"name": "U", "components": [{"type": "Holder", "Buddy": {"ref": ".", "componnent": "Holder"}}]})",
