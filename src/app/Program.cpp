@@ -21,6 +21,7 @@
 #include "app/ProgressTool.h"
 #include "app/Scenes.h"
 #include "app/WindowHost.h"
+#include "flow/LevelCheck.h"
 #include "platform/assets/AssetCheck.h"
 #include "platform/assets/JsonText.h"
 #include "platform/assets/Resources.h"
@@ -33,9 +34,12 @@ namespace {
 
 int CheckAssets() {
     Platform::AssetCheckResult result = Platform::CheckAllAssets();
+    Arena::LevelCheckResult levels = Arena::CheckLevels();
+    result.problems.insert(result.problems.end(), levels.problems.begin(), levels.problems.end());
     for (const auto& problem : result.problems) std::printf("%s\n", problem.c_str());
-    std::printf("check-assets: %d files under %s, %zu problems\n", result.filesChecked,
-                Platform::Resources::Root().string().c_str(), result.problems.size());
+    std::printf("check-assets: %d files under %s, %d levels, %zu problems\n", result.filesChecked,
+                Platform::Resources::Root().string().c_str(), levels.levelsChecked,
+                result.problems.size());
     return result.problems.empty() ? 0 : 1;
 }
 
