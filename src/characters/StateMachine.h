@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "characters/IState.h"
+#include "platform/core/EnumNames.h"
 #include "platform/core/Log.h"
 #include "platform/services/Event.h"
 
@@ -35,8 +36,10 @@ public:
     bool AddState(std::unique_ptr<IState<T>> state) {
         T key = state->StateType();
         if (states.count(key)) {
-            Platform::Log::Error("characters", "StateMachine: a state is already registered under {}; "
-                                               "the second one is ignored", KeyText(key));
+            Platform::Log::Error("characters",
+                                 "StateMachine: a state is already registered under {}; "
+                                 "the second one is ignored",
+                                 KeyText(key));
             return false;
         }
         states.emplace(key, std::move(state));
@@ -49,8 +52,10 @@ public:
     bool SetState(T stateType) {
         auto it = states.find(stateType);
         if (it == states.end()) {
-            Platform::Log::Error("characters", "StateMachine: no state is registered under {}; "
-                                               "the current state stays", KeyText(stateType));
+            Platform::Log::Error("characters",
+                                 "StateMachine: no state is registered under {}; "
+                                 "the current state stays",
+                                 KeyText(stateType));
             return false;
         }
         if (currentState) currentState->OnExit();
@@ -77,7 +82,7 @@ public:
 private:
     static std::string KeyText(T key) {
         if constexpr (std::is_enum_v<T>)
-            return fmt::format("key {}", static_cast<long long>(key));
+            return fmt::format("<color=orange>{}</color>", Platform::NameOf(key));
         else
             return fmt::format("key {}", key);
     }

@@ -7,13 +7,17 @@
 // state, makes the state under `key` current, then raises OnStateEnter(key).
 // A key that was never added throws std::out_of_range after the exit went
 // out; the current state then stays what it was.
+#include <fmt/format.h>
+
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "framework/tools/LogExtensions.h"
+#include "platform/core/EnumNames.h"
 #include "platform/services/Event.h"
 
 namespace Vantor {
@@ -67,10 +71,10 @@ public:
 
 private:
     static std::string NameOf(const TKey& key) {
-        if constexpr (requires { EnumName(key); }) {
-            return std::string(EnumName(key));
+        if constexpr (std::is_enum_v<TKey>) {
+            return Platform::NameOf(key);
         } else {
-            return std::to_string(static_cast<long long>(key));
+            return fmt::format("{}", key);
         }
     }
     static std::string MissingKey(const TKey& key) {

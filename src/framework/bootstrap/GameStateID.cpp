@@ -19,12 +19,12 @@ constexpr std::array<Platform::EnumName, 9> Names{{
 
 }  // namespace
 
-std::span<const Platform::EnumName> EnumNames(GameStateID) { return Names; }
+std::span<const Platform::EnumName> EnumNames(GameStateID) {
+    return Names;
+}
 
 std::string EnumName(GameStateID id) {
-    for (const auto& entry : Names)
-        if (entry.value == static_cast<std::int32_t>(id)) return std::string(entry.name);
-    return std::to_string(static_cast<std::int32_t>(id));
+    return Platform::NameOf(id);
 }
 
 }  // namespace Vantor

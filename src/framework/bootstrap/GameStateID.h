@@ -26,6 +26,7 @@ enum class GameStateID : std::int32_t {
 std::span<const Platform::EnumName> EnumNames(GameStateID);
 
 // The enumeration name ("Menu"); a number without a name gives its digits.
+// The same as Platform::NameOf(id), kept for the callers that use it.
 std::string EnumName(GameStateID id);
 
 }  // namespace Vantor

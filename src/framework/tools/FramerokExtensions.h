@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/EnumNames.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Random.h"
 
@@ -26,18 +27,12 @@ public:
         return field ? field : scene.FindFirst<T>();
     }
 
-    // The name of an enumeration value: found through an EnumName(value)
-    // function beside the enumeration (GameStateID has one), otherwise its
-    // number.
+    // The name of an enumeration value, from the names the enumeration
+    // offers (Platform::NameOf: GameStateID, PersonStates, TextAlignment, ...);
+    // a value without a name gives its number.
     template <class T>
     requires std::is_enum_v<T>
-    static std::string GetName(T value) {
-        if constexpr (requires { EnumName(value); }) {
-            return std::string(EnumName(value));
-        } else {
-            return std::to_string(static_cast<long long>(value));
-        }
-    }
+    static std::string GetName(T value) { return Platform::NameOf(value); }
     template <class T>
     requires std::is_enum_v<T>
     static std::vector<std::string> GetNames(const std::vector<T>& values) {

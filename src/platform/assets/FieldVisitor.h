@@ -13,11 +13,10 @@
 // shared objects into game systems and the debug inspector, so the three can
 // never disagree about what a class holds. Names are the code's names,
 // letter for letter.
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +24,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/core/EnumNames.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 
@@ -76,20 +76,12 @@ struct ListSlot {
 };
 
 template <class T>
-concept HasVisitFields = requires(T& t, FieldVisitor& v) { t.VisitFields(v); };
-
-// The names of an enumeration's values, so that files may write "Menu"
-// instead of 1. An enumeration offers them with a function found next to it:
-//     std::span<const Platform::EnumName> EnumNames(GameStateID);
-struct EnumName {
-    std::int32_t value;
-    std::string_view name;
+concept HasVisitFields = requires(T& t, FieldVisitor& v) {
+    t.VisitFields(v);
 };
 
-template <class E>
-concept HasEnumNames = std::is_enum_v<E> && requires(E e) {
-    { EnumNames(e) } -> std::convertible_to<std::span<const EnumName>>;
-};
+// The names of an enumeration's values (EnumName, HasEnumNames) are in
+// core/EnumNames.h: files may write "Menu" instead of 1.
 
 class FieldVisitor {
 public:
@@ -108,7 +100,8 @@ public:
     virtual void VisitStruct(std::string_view name, StructSlot& slot) = 0;
     virtual void VisitList(std::string_view name, ListSlot& slot) = 0;
     // An enumeration with value names; by default visited as its number.
-    virtual void VisitEnum(std::string_view name, std::int32_t& value, std::span<const EnumName> names) {
+    virtual void VisitEnum(std::string_view name, std::int32_t& value,
+                           std::span<const EnumName> names) {
         (void)names;
         Visit(name, value);
     }

@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtx/quaternion.hpp>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/services/Random.h"
 #include "platform/tween/TweenService.h"
 #include "platform/tween/detail/TweenCore.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 
 namespace Platform {
 namespace {
@@ -184,8 +190,36 @@ Tween Shake(Tween (*start)(Transform&, std::unique_ptr<TweenChannel>, float, Eas
 
 // --- Factories ---------------------------------------------------------------
 
+namespace {
+
+// UI is drawn from RectTransforms, upright: a tween whose effect a widget
+// cannot show would run and show nothing, so say so (once per object and
+// kind, a shake may be started on every hit).
+void WarnIfNotShown(const Transform& target, bool rotation) {
+    const SceneObject& object = target.GetSceneObject();
+    const char* why = nullptr;
+    if (object.GetComponent<RectTransform>()) {
+        if (rotation) why = "UI elements are drawn upright: a rotation tween shows nothing";
+    } else if (object.GetComponentInParent<Canvas>()) {
+        why = "it is under a Canvas but has no RectTransform: UI is drawn from RectTransforms";
+    }
+    if (!why) return;
+    static std::set<std::pair<std::string, bool>> warned;
+    if (!warned.emplace(object.Path(), rotation).second) return;
+    Log::Warning("tween", "[{}] a {} tween cannot be seen: {}", object.Path(),
+                 rotation ? "rotation" : "transform", why);
+}
+
+}  // namespace
+
 Tween Tween::Start(Transform& target, std::unique_ptr<TweenChannel> channel, float duration,
                    Ease ease) {
+    // Tween::To drives a value of the caller's; only the transform's own
+    // values need to be visible.
+    bool custom = dynamic_cast<const FloatFunctionChannel*>(channel.get()) ||
+                  dynamic_cast<const VectorFunctionChannel*>(channel.get());
+    if (!custom)
+        WarnIfNotShown(target, dynamic_cast<const RotationChannel*>(channel.get()) != nullptr);
     auto core = std::make_shared<detail::TweenCore>();
     core->target = Ref<Transform>(&target);
     core->channel = std::move(channel);

@@ -22,15 +22,52 @@ UIRect RectTransform::Resolve(const UIRect& parent) const {
     return rect;
 }
 
-UIRect RectTransform::CanvasRect() const {
-    // The canvas's own RectTransform is the whole canvas.
-    if (auto* canvas = GetSceneObject().GetComponent<Canvas>()) return canvas->Rect();
+UIRect RectTransform::Placement::Drawn() const {
+    glm::vec2 a = layout.min * scale + offset;
+    glm::vec2 b = layout.max * scale + offset;
+    // A negative scale mirrors: the rectangle still has min below max.
+    return {glm::min(a, b), glm::max(a, b)};
+}
+
+RectTransform::Placement RectTransform::Place() const {
+    // The canvas's own RectTransform is the whole canvas, never animated.
+    if (auto* canvas = GetSceneObject().GetComponent<Canvas>()) return {canvas->Rect()};
+    Placement parent{{{0.0f, 0.0f},
+                      {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}}};
     for (SceneObject* o = GetSceneObject().Parent(); o; o = o->Parent()) {
-        if (auto* parent = o->GetComponent<RectTransform>()) return Resolve(parent->CanvasRect());
-        if (auto* canvas = o->GetComponent<Canvas>()) return Resolve(canvas->Rect());
+        if (auto* rt = o->GetComponent<RectTransform>()) {
+            parent = rt->Place();
+            break;
+        }
+        if (auto* canvas = o->GetComponent<Canvas>()) {
+            parent = {canvas->Rect()};
+            break;
+        }
     }
-    // No canvas above: relative to the screen.
-    return Resolve({{0.0f, 0.0f}, {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}});
+    Placement placed;
+    placed.layout = Resolve(parent.layout);
+    // This element's own map: scale about its pivot point, then the offset;
+    // then the parent's map on top.
+    const Transform& transform = GetTransform();
+    glm::vec2 ownScale{transform.LocalScale()};
+    glm::vec2 ownOffset{transform.LocalPosition()};
+    glm::vec2 pivotPoint = glm::mix(placed.layout.min, placed.layout.max, pivot);
+    glm::vec2 ownShift = pivotPoint * (1.0f - ownScale) + ownOffset;
+    placed.scale = ownScale * parent.scale;
+    placed.offset = ownShift * parent.scale + parent.offset;
+    return placed;
+}
+
+UIRect RectTransform::CanvasRect() const {
+    return Place().Drawn();
+}
+
+UIRect RectTransform::LayoutRect() const {
+    return Place().layout;
+}
+
+glm::vec2 RectTransform::DrawScale() const {
+    return glm::abs(Place().scale);
 }
 
 UIRect RectTransform::ScreenRect() const {
@@ -47,10 +84,13 @@ float Canvas::ScaleFactor() const {
 
 UIRect Canvas::Rect() const {
     float s = ScaleFactor();
-    return {{0.0f, 0.0f}, {static_cast<float>(Screen::Width()) / s, static_cast<float>(Screen::Height()) / s}};
+    return {{0.0f, 0.0f},
+            {static_cast<float>(Screen::Width()) / s, static_cast<float>(Screen::Height()) / s}};
 }
 
-void Canvas::Update() { GetScene().GetService<UISystem>().ProcessFrame(); }
+void Canvas::Update() {
+    GetScene().GetService<UISystem>().ProcessFrame();
+}
 
 PLATFORM_REGISTER_COMPONENT(RectTransform)
 PLATFORM_REGISTER_COMPONENT(Canvas)

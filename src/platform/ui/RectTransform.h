@@ -11,6 +11,14 @@
 //
 // So a 200 x 80 button anchored at the centre with anchoredPosition (0, 100)
 // on a 1280 x 720 parent spans (540, 420) - (740, 500).
+//
+// On top of that layout the object's Transform animates the element: its
+// local scale (x, y) scales the rectangle about its pivot point and its local
+// position (x, y) moves it, in canvas units along the same axes as
+// anchoredPosition (y down). Both carry over to everything beneath it, the
+// way a scaled parent scales its children. So the transform tweens (move,
+// scale, shake, punch) act on widgets. Rotation and z are not shown: UI is
+// drawn upright (a rotation tween on a UI object logs a warning).
 #include "platform/scene/Component.h"
 
 namespace Platform {
@@ -21,8 +29,11 @@ struct UIRect {
 
     glm::vec2 Size() const { return max - min; }
     glm::vec2 Center() const { return (min + max) * 0.5f; }
-    bool Contains(glm::vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    bool Contains(glm::vec2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
     UIRect Scaled(float s) const { return {min * s, max * s}; }
+    UIRect Translated(glm::vec2 d) const { return {min + d, max + d}; }
     friend bool operator==(const UIRect&, const UIRect&) = default;
 };
 
@@ -44,11 +55,28 @@ public:
 
     // The formulas above, for a given parent rectangle.
     UIRect Resolve(const UIRect& parent) const;
-    // The rectangle in canvas units: resolved up the chain of parents to the
-    // Canvas (a parent without a RectTransform is skipped).
+    // The rectangle in canvas units as drawn: resolved up the chain of
+    // parents to the Canvas (a parent without a RectTransform is skipped),
+    // with the Transform scales and offsets of the chain applied.
     UIRect CanvasRect() const;
+    // The rectangle from the layout fields alone, without any Transform.
+    UIRect LayoutRect() const;
+    // The scale the element is drawn at (the product of the chain's local
+    // scales), for what is sized in canvas units inside it (font size,
+    // corner radius).
+    glm::vec2 DrawScale() const;
     // The rectangle in screen pixels (canvas units times the scale factor).
     UIRect ScreenRect() const;
+
+    // The layout rectangle and the map from it to the drawn one
+    // (p -> p * scale + offset).
+    struct Placement {
+        UIRect layout;
+        glm::vec2 scale{1.0f};
+        glm::vec2 offset{0.0f};
+        UIRect Drawn() const;
+    };
+    Placement Place() const;
 };
 
 }  // namespace Platform

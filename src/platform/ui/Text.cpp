@@ -1,35 +1,30 @@
 #include "platform/ui/Text.h"
 
 #include <array>
-#include <optional>
 
 #include "platform/assets/TypeRegistry.h"
-#include "platform/core/Log.h"
-#include "platform/scene/SceneObject.h"
 
 namespace Platform {
-namespace {
-constexpr std::array<std::string_view, 9> AlignmentNames{
-    "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-    "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
 
-std::optional<TextAlignment> ParseAlignment(std::string_view name) {
-    for (std::size_t i = 0; i < AlignmentNames.size(); ++i)
-        if (AlignmentNames[i] == name) return static_cast<TextAlignment>(i);
-    return std::nullopt;
+std::span<const EnumName> EnumNames(TextAlignment) {
+    static constexpr std::array<EnumName, 9> names{{
+        {0, "UpperLeft"},
+        {1, "UpperCenter"},
+        {2, "UpperRight"},
+        {3, "MiddleLeft"},
+        {4, "MiddleCenter"},
+        {5, "MiddleRight"},
+        {6, "LowerLeft"},
+        {7, "LowerCenter"},
+        {8, "LowerRight"},
+    }};
+    return names;
 }
-}  // namespace
-
-void Text::OnCreate() {
-    if (!ParseAlignment(alignment))
-        Log::Error("ui", "[{}] Text.alignment: unknown alignment \"{}\" (UpperLeft ... LowerRight); using MiddleCenter",
-                   GetSceneObject().Path(), alignment);
-}
-
-TextAlignment Text::Alignment() const { return ParseAlignment(alignment).value_or(TextAlignment::MiddleCenter); }
 
 glm::vec2 Text::AlignmentFactors() const {
-    auto index = static_cast<int>(Alignment());
+    // A number set in code outside the nine reads as MiddleCenter.
+    auto index = static_cast<int>(alignment);
+    if (index < 0 || index > 8) index = static_cast<int>(TextAlignment::MiddleCenter);
     return {static_cast<float>(index % 3) * 0.5f, static_cast<float>(index / 3) * 0.5f};
 }
 

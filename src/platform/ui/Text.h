@@ -1,14 +1,25 @@
 #pragma once
 // A text label, laid out inside its RectTransform (DejaVu Sans).
+#include <span>
+
+#include "platform/core/EnumNames.h"
 #include "platform/scene/Component.h"
 
 namespace Platform {
 
-enum class TextAlignment {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+// Files write the names ("MiddleCenter"); any other value fails at load.
+enum class TextAlignment : std::int32_t {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
+std::span<const EnumName> EnumNames(TextAlignment);
 
 class Text : public Component {
 public:
@@ -16,8 +27,7 @@ public:
     // Height of a line, canvas units (reference pixels).
     float fontSize = 36.0f;
     Color color{1.0f};
-    // One of the TextAlignment names ("MiddleCenter", "UpperLeft", ...).
-    std::string alignment = "MiddleCenter";
+    TextAlignment alignment = TextAlignment::MiddleCenter;
     // Breaks lines at the rectangle's width.
     bool wrap = true;
 
@@ -28,10 +38,8 @@ public:
         v.Field("alignment", alignment);
         v.Field("wrap", wrap);
     }
-    void OnCreate() override;
 
-    // The alignment; MiddleCenter when `alignment` names none (logged once).
-    TextAlignment Alignment() const;
+    TextAlignment Alignment() const { return alignment; }
     // 0, 0.5 or 1 along each axis, for placing the text block.
     glm::vec2 AlignmentFactors() const;
 };

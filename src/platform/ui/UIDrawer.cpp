@@ -189,7 +189,10 @@ void UIDrawer::Draw(Scene& scene, ImDrawList& list, ImFont& font) {
         SceneObject& object = *element.object;
         auto* rt = object.GetComponent<RectTransform>();
         if (!rt) continue;
-        float scale = element.canvas->ScaleFactor();
+        // Widgets are drawn at their Transform's scale and offset (tweens
+        // shake, punch and move them); sizes inside them scale along.
+        glm::vec2 drawScale = rt->DrawScale();
+        float scale = element.canvas->ScaleFactor() * std::min(drawScale.x, drawScale.y);
         UIRect rect = rt->ScreenRect();
         if (auto* image = object.GetComponent<Image>(); image && image->IsActiveAndEnabled())
             DrawImage(list, *image, rect, scale);

@@ -16,6 +16,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/services/Random.h"
+#include "platform/ui/Text.h"
 
 namespace VantorTest {
 namespace {
@@ -80,6 +81,10 @@ TEST(FramerokExtensions, NamesEnumerationValues) {
                     std::vector<GameStateID>{GameStateID::Menu, GameStateID::Result}),
                 ElementsAre("Menu", "Result"));
     EXPECT_EQ(FramerokExtensions::GetName(static_cast<GameStateID>(77)), "77");
+    // Every enumeration that offers names answers with them, not numbers.
+    EXPECT_EQ(FramerokExtensions::GetName(Platform::TextAlignment::LowerRight), "LowerRight");
+    EXPECT_EQ(Platform::ParseEnum<GameStateID>("PrepareToBattle"), GameStateID::PrepareToBattle);
+    EXPECT_EQ(Platform::ParseEnum<GameStateID>("prepareToBattle"), std::nullopt);
 }
 
 TEST(FramerokExtensions, FindOrUsePrefersTheField) {

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "characters/PersonStates.h"
 #include "characters/StateMachineObject.h"
+#include "framework/tools/FramerokExtensions.h"
 #include "platform/scene/Scene.h"
 #include "support/TestSupport.h"
 
@@ -16,11 +18,14 @@ enum class Key { A = 0, B = 1, C = 2, Unknown = 9 };
 
 std::vector<std::string> journal;
 
-std::string Name(Key k) { return k == Key::A ? "A" : k == Key::B ? "B" : k == Key::C ? "C" : "?"; }
+std::string Name(Key k) {
+    return k == Key::A ? "A" : k == Key::B ? "B" : k == Key::C ? "C" : "?";
+}
 
 class Recording : public IState<Key> {
 public:
-    Recording(StateMachine<Key>& m, Key k, Key jumpTo = Key::Unknown) : IState(m, k), jumpTo(jumpTo) {}
+    Recording(StateMachine<Key>& m, Key k, Key jumpTo = Key::Unknown)
+        : IState(m, k), jumpTo(jumpTo) {}
     void Tick() override { journal.push_back(Name(StateType()) + ".Tick"); }
     void OnEnter() override {
         journal.push_back(Name(StateType()) + ".Enter");
@@ -41,7 +46,8 @@ class StateMachineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         journal.clear();
-        machine.AddState(std::make_unique<Recording>(machine, Key::A, Key::B));  // A moves on at once
+        machine.AddState(
+            std::make_unique<Recording>(machine, Key::A, Key::B));  // A moves on at once
         machine.AddState(std::make_unique<Recording>(machine, Key::B));
         machine.AddState(std::make_unique<Recording>(machine, Key::C));
         machine.OnStateChange.Subscribe(&listener, &Listener::Heard);
@@ -61,8 +67,9 @@ TEST_F(StateMachineTest, ASwitchFromInsideOnEnterCompletesFirstAndIsReportedTwic
     machine.SetState(Key::C);
     journal.clear();
     machine.SetState(Key::A);
-    EXPECT_EQ(journal, (std::vector<std::string>{"C.Exit", "A.Enter", "A.Exit", "B.Enter", "B.EnterEnds", "heard B",
-                                                 "A.EnterEnds", "heard B"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"C.Exit", "A.Enter", "A.Exit", "B.Enter", "B.EnterEnds",
+                                        "heard B", "A.EnterEnds", "heard B"}));
     EXPECT_EQ(machine.CurrentState()->StateType(), Key::B);
 }
 
@@ -80,6 +87,21 @@ TEST_F(StateMachineTest, UnknownKeyAndDuplicateAreRefusedLeavingEverythingUnchan
     EXPECT_EQ(log.Errors().size(), 2u);
 }
 
+TEST(PersonStatesTest, MessagesAndGetNameUseTheStatesNames) {
+    using Vantor::Extensions::FramerokExtensions;
+    EXPECT_EQ(FramerokExtensions::GetName(PersonStates::RunAwayFromEnemyWithBall),
+              "RunAwayFromEnemyWithBall");
+    EXPECT_EQ(FramerokExtensions::GetNames(
+                  std::vector<PersonStates>{PersonStates::Idle, PersonStates::Fallen}),
+              (std::vector<std::string>{"Idle", "Fallen"}));
+
+    StateMachine<PersonStates> machine;
+    TestSupport::LogCapture log;
+    machine.SetState(PersonStates::Fallen);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("Fallen"), std::string::npos) << log.Errors()[0];
+}
+
 class TestMachine : public StateMachineObject<Key> {
 public:
     int builds = 0;
@@ -91,7 +113,8 @@ public:
         GetStateMachine().AddState(std::make_unique<Recording>(GetStateMachine(), Key::A, Key::B));
         GetStateMachine().AddState(std::make_unique<Recording>(GetStateMachine(), Key::B));
         GetStateMachine().AddState(std::make_unique<Recording>(GetStateMachine(), Key::C));
-        GetStateMachine().OnStateChange.Subscribe([](Key k) { journal.push_back("heard " + Name(k)); });
+        GetStateMachine().OnStateChange.Subscribe(
+            [](Key k) { journal.push_back("heard " + Name(k)); });
     }
     void SetInitialState() override { GetStateMachine().SetState(Key::A); }
     void Switch(Key k) { GetStateMachine().SetState(k); }
@@ -101,8 +124,9 @@ TEST(StateMachineObjectTest, FirstEnableBuildsReEnableOnlyReEntersTheInitialStat
     journal.clear();
     Platform::Scene scene;
     auto& m = scene.CreateObject("Unit").AddComponent<TestMachine>();
-    EXPECT_EQ(journal, (std::vector<std::string>{"GetComponents", "Init", "LoadStates", "A.Enter", "A.Exit", "B.Enter",
-                                                 "B.EnterEnds", "heard B", "A.EnterEnds", "heard B"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"GetComponents", "Init", "LoadStates", "A.Enter",
+                                                 "A.Exit", "B.Enter", "B.EnterEnds", "heard B",
+                                                 "A.EnterEnds", "heard B"}));
     EXPECT_EQ(m.currentState, Key::B);
     EXPECT_TRUE(m.isEnabled);
 

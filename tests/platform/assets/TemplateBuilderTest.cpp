@@ -82,8 +82,9 @@ const char* UnitJson = R"({
 })";
 
 TEST_F(TemplateBuilderTest, EachInstanceGetsItsOwnObjectsAndInternalReferences) {
-    dir.Write("Config/Settings.json",
-              R"({"type": "TestSettings", "Speed": 12.5, "Tints": [{"Color": [1, 0, 0, 1], "ID": 2}]})");
+    dir.Write(
+        "Config/Settings.json",
+        R"({"type": "TestSettings", "Speed": 12.5, "Tints": [{"Color": [1, 0, 0, 1], "ID": 2}]})");
     dir.Write("Templates/Unit.json", UnitJson);
     Template* unit = Resources::Load<Template>("Templates/Unit");
     ASSERT_NE(unit, nullptr);
@@ -110,7 +111,8 @@ TEST_F(TemplateBuilderTest, EachInstanceGetsItsOwnObjectsAndInternalReferences) 
     ASSERT_EQ(ha->Settings->Tints.size(), 1u);
     EXPECT_EQ(ha->Settings->Tints[0].ID, 2);
 
-    EXPECT_NEAR(a.GetTransform().Position().x, 5, 1e-5) << "an explicit pose replaces the template's";
+    EXPECT_NEAR(a.GetTransform().Position().x, 5, 1e-5)
+        << "an explicit pose replaces the template's";
     EXPECT_NEAR(b.GetTransform().Position().z, 2, 1e-5);
     EXPECT_NEAR(b.GetTransform().Forward().x, 1, 1e-5);
     // Hand at local (0.3, 1.2, 0) of a root turned 90 degrees: world x is 1 + 0, z is 2 - 0.3.
@@ -146,7 +148,8 @@ struct BadFile {
     friend void PrintTo(const BadFile& f, std::ostream* os) { *os << f.name; }
 };
 
-class BadTemplateTest : public TemplateBuilderTest, public ::testing::WithParamInterface<BadFile> {};
+class BadTemplateTest : public TemplateBuilderTest,
+                        public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(BadTemplateTest, NamesTheFileTheObjectAndTheField) {
     dir.Write("Config/Settings.json", R"({"type": "TestSettings", "Speed": "fast"})");
@@ -157,8 +160,10 @@ TEST_P(BadTemplateTest, NamesTheFileTheObjectAndTheField) {
     for (auto& p : problems) found = found || p.find(GetParam().expected) != std::string::npos;
     EXPECT_TRUE(found) << "got: " << problems.front();
     bool namesFile = false;
-    for (auto& p : problems) namesFile = namesFile || p.find("[Templates/Bad.json]") != std::string::npos;
-    EXPECT_TRUE(namesFile) << "the file being loaded is named even when the fault is in a file it uses";
+    for (auto& p : problems)
+        namesFile = namesFile || p.find("[Templates/Bad.json]") != std::string::npos;
+    EXPECT_TRUE(namesFile)
+        << "the file being loaded is named even when the fault is in a file it uses";
 
     TestSupport::LogCapture log;
     Template* t = Resources::Load<Template>("Templates/Bad");
@@ -170,26 +175,44 @@ TEST_P(BadTemplateTest, NamesTheFileTheObjectAndTheField) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadTemplateTest,
     ::testing::Values(
-        BadFile{"WrongType", R"({"name": "U", "children": [{"name": "Body", "components": [{"type": "Holder", "TeamID": "red"}]}]})",
-                "U/Body Holder.TeamID: expected an integer, found a string"},
+        BadFile{
+            "WrongType",
+            R"({"name": "U", "children": [{"name": "Body", "components": [{"type": "Holder", "TeamID": "red"}]}]})",
+            "U/Body Holder.TeamID: expected an integer, found a string"},
         BadFile{"UnknownClass", R"({"name": "U", "components": [{"type": "Holdr"}]})",
                 "U components[0]: unknown component class \"Holdr\""},
         BadFile{"UnknownField", R"({"name": "U", "components": [{"type": "Holder", "TeamId": 1}]})",
                 "U Holder.TeamId: unknown field"},
-        BadFile{"DanglingRef", R"({"name": "U", "components": [{"type": "Holder", "Hand": {"ref": "Body/Hand"}}]})",
-                "U Holder.Hand: no object at \"Body/Hand\""},
-        BadFile{"WrongComponent", R"({"name": "U", "components": [{"type": "Holder", "Buddy": {"ref": "B"}}], "children": [{"name": "B"}]})",
-                "U Holder.Buddy: \"B\" has no Holder"},
-        BadFile{"MissingTemplate", R"({"name": "U", "components": [{"type": "Holder", "Spawn": {"template": "Templates/Nope"}}]})",
-                "Templates/Nope.json] file not found"},
-        BadFile{"BadAssetInside", R"({"name": "U", "components": [{"type": "Holder", "Settings": {"asset": "Config/Settings"}}]})",
-                "[Config/Settings.json] Speed: expected a number"},
-        BadFile{"BadListElement", R"({"name": "U", "components": [{"type": "Holder", "Points": [{"ref": "."}, 3]}]})",
+        BadFile{
+            "DanglingRef",
+            R"({"name": "U", "components": [{"type": "Holder", "Hand": {"ref": "Body/Hand"}}]})",
+            "U Holder.Hand: no object at \"Body/Hand\""},
+        BadFile{
+            "WrongComponent",
+            R"({"name": "U", "components": [{"type": "Holder", "Buddy": {"ref": "B"}}], "children": [{"name": "B"}]})",
+            "U Holder.Buddy: \"B\" has no Holder"},
+        BadFile{
+            "MissingTemplate",
+            R"({"name": "U", "components": [{"type": "Holder", "Spawn": {"template": "Templates/Nope"}}]})",
+            "Templates/Nope.json] file not found"},
+        BadFile{
+            "BadAssetInside",
+            R"({"name": "U", "components": [{"type": "Holder", "Settings": {"asset": "Config/Settings"}}]})",
+            "[Config/Settings.json] Speed: expected a number"},
+        BadFile{"BadListElement",
+                R"({"name": "U", "components": [{"type": "Holder", "Points": [{"ref": "."}, 3]}]})",
                 "U Holder.Points[1]: expected {\"ref\""},
-        BadFile{"BadLayer", R"({"name": "U", "layer": 40})", "U layer: expected an integer from 0 to 31"},
-        BadFile{"MisspelledRefKey", R"({"name": "U", "components": [{"type": "Holder", "Buddy": {"ref": ".", "componnent": "Holder"}}]})",
-                "U Holder.Buddy: unknown key \"componnent\" in a reference"},
-        BadFile{"SelfInstance", R"({"name": "U", "children": [{"template": "Templates/Bad"}]})", "contains itself"}),
+        BadFile{"BadLayer", R"({"name": "U", "layer": 40})",
+                "U layer: expected an integer from 0 to 31"},
+        BadFile{"BadTextAlignment",
+                R"({"name": "U", "components": [{"type": "Text", "alignment": "Middle"}]})",
+                "U Text.alignment: \"Middle\" is not one of UpperLeft, UpperCenter"},
+        BadFile{
+            "MisspelledRefKey",
+            R"({"name": "U", "components": [{"type": "Holder", "Buddy": {"ref": ".", "componnent": "Holder"}}]})",
+            "U Holder.Buddy: unknown key \"componnent\" in a reference"},
+        BadFile{"SelfInstance", R"({"name": "U", "children": [{"template": "Templates/Bad"}]})",
+                "contains itself"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A template saved inactive and instantiated active from another file: no
@@ -199,7 +222,9 @@ TEST_F(TemplateBuilderTest, AnInactiveTemplateInstancedActiveComesToLifeWhole) {
     dir.Write("Templates/Hidden.json", R"({"name": "Hidden", "active": false,
         "components": [{"type": "Holder"}],
         "children": [{"name": "Child", "components": [{"type": "Holder"}]}]})");
-    dir.Write("Templates/Shown.json", R"({"name": "Shown", "children": [{"template": "Templates/Hidden", "active": true}]})");
+    dir.Write(
+        "Templates/Shown.json",
+        R"({"name": "Shown", "children": [{"template": "Templates/Hidden", "active": true}]})");
     const Template& shown = *Resources::Load<Template>("Templates/Shown");
     std::unique_ptr<SceneObject> built = TemplateBuilder::Build(shown, scene);
     SceneObject* hidden = built->Find("Hidden");
@@ -217,8 +242,10 @@ TEST_F(TemplateBuilderTest, AnInactiveTemplateInstancedActiveComesToLifeWhole) {
 }
 
 TEST_F(TemplateBuilderTest, NamedEnumsReadNamesAndTheirNumbers) {
-    dir.Write("Templates/A.json", R"({"name": "A", "components": [{"type": "Holder", "weather": "Rain"}]})");
-    dir.Write("Templates/B.json", R"({"name": "B", "components": [{"type": "Holder", "weather": 5}]})");
+    dir.Write("Templates/A.json",
+              R"({"name": "A", "components": [{"type": "Holder", "weather": "Rain"}]})");
+    dir.Write("Templates/B.json",
+              R"({"name": "B", "components": [{"type": "Holder", "weather": 5}]})");
     for (const char* path : {"Templates/A", "Templates/B"}) {
         SceneObject& o = scene.Instantiate(*Resources::Load<Template>(path));
         EXPECT_EQ(o.GetComponent<Holder>()->weather, Weather::Rain) << path;
@@ -227,10 +254,12 @@ TEST_F(TemplateBuilderTest, NamedEnumsReadNamesAndTheirNumbers) {
         const char* value;
         const char* expected;
     };
-    for (Bad bad : {Bad{"\"Snow\"", "\"Snow\" is not one of Sun, Rain"}, Bad{"2", "2 is not the number of one of Sun, Rain"},
+    for (Bad bad : {Bad{"\"Snow\"", "\"Snow\" is not one of Sun, Rain"},
+                    Bad{"2", "2 is not the number of one of Sun, Rain"},
                     Bad{"true", "expected one of Sun, Rain, found a bool"}}) {
         dir.Write("Templates/C.json",
-                  std::string(R"({"name": "C", "components": [{"type": "Holder", "weather": )") + bad.value + "}]}");
+                  std::string(R"({"name": "C", "components": [{"type": "Holder", "weather": )") +
+                      bad.value + "}]}");
         Resources::Clear();
         auto problems = TemplateBuilder::Check("Templates/C");
         ASSERT_EQ(problems.size(), 1u) << bad.value;
@@ -253,11 +282,13 @@ TEST_F(TemplateBuilderTest, CheckAllReportsEveryBrokenFile) {
     dir.Write("Config/Settings.json", R"({"type": "TestSettings", "Speed": 1})");
     dir.Write("Config/Wrong.json", R"({"type": "NoSuchAsset"})");
     dir.Write("Templates/Unit.json", UnitJson);
-    dir.Write("Templates/Bad.json", R"({"name": "B", "components": [{"type": "Holder", "TeamID": 1.5}]})");
+    dir.Write("Templates/Bad.json",
+              R"({"name": "B", "components": [{"type": "Holder", "TeamID": 1.5}]})");
     AssetCheckResult result = CheckAllAssets();
     EXPECT_EQ(result.filesChecked, 4);
     ASSERT_EQ(result.problems.size(), 2u);
-    EXPECT_NE(result.problems[0].find("[Config/Wrong.json] type: unknown asset class"), std::string::npos);
+    EXPECT_NE(result.problems[0].find("[Config/Wrong.json] type: unknown asset class"),
+              std::string::npos);
     EXPECT_NE(result.problems[1].find("[Templates/Bad.json] B Holder.TeamID"), std::string::npos);
 }
 

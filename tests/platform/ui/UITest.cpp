@@ -4,6 +4,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/Scene.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIDrawer.h"
 #include "platform/ui/UISystem.h"
+#include "support/TestSupport.h"
 
 using namespace Platform;
 
@@ -338,4 +340,114 @@ TEST_F(UIFixture, AStickDeactivatedWhileHeldStaysQuietUntilTheNextPress) {
     EXPECT_EQ(stick->BasePosition(), glm::vec2(400, 1000));
     EXPECT_EQ(stick->KnobPosition(), glm::vec2(400, 950)) << "the knob follows the finger";
     EXPECT_NEAR(stick->Vertical(), 0.5f, 1e-4f);
+}
+
+// --- Animated widgets: transform tweens act on what the drawer draws ---
+
+namespace {
+
+// Everything the drawer put out for the scene, as (colour, position) pairs.
+std::vector<ImDrawVert> DrawnVertices(Scene& scene) {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = {720, 1280};
+    io.DeltaTime = 1.0f / 60.0f;
+    ImFont* font = io.Fonts->AddFontFromFileTTF(ARENA_DEJAVU_SANS, 48.0f);
+    unsigned char* pixels;
+    int w, h;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
+    ImGui::NewFrame();
+    ImDrawList& list = *ImGui::GetForegroundDrawList();
+    if (font) UIDrawer::Draw(scene, list, *font);
+    std::vector<ImDrawVert> vertices(list.VtxBuffer.begin(), list.VtxBuffer.end());
+    ImGui::EndFrame();
+    ImGui::DestroyContext();
+    return vertices;
+}
+
+// The bounding box of the vertices of one colour.
+UIRect BoundsOf(const std::vector<ImDrawVert>& vertices, ImU32 color) {
+    UIRect box{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    for (const ImDrawVert& v : vertices)
+        if (v.col == color) {
+            box.min = glm::min(box.min, glm::vec2(v.pos.x, v.pos.y));
+            box.max = glm::max(box.max, glm::vec2(v.pos.x, v.pos.y));
+        }
+    return box;
+}
+
+void ExpectRectNear(const UIRect& actual, const UIRect& expected, const char* what) {
+    EXPECT_NEAR(actual.min.x, expected.min.x, 0.6f) << what;
+    EXPECT_NEAR(actual.min.y, expected.min.y, 0.6f) << what;
+    EXPECT_NEAR(actual.max.x, expected.max.x, 0.6f) << what;
+    EXPECT_NEAR(actual.max.y, expected.max.y, 0.6f) << what;
+}
+
+constexpr ImU32 Green = IM_COL32(0, 255, 0, 255);
+constexpr ImU32 Red = IM_COL32(255, 0, 0, 255);
+
+}  // namespace
+
+TEST_F(UIFixture, TransformTweensScaleAndMoveTheDrawnWidgetAndItsChildren) {
+    // The play button spans (210, 1030) - (510, 1130); its pivot is the centre.
+    play->GetComponent<Image>()->color = Color(0, 1, 0, 1);
+    SceneObject& badge = Widget("Badge", &play->GetTransform(), {0, 0}, {0, 0}, {20, 20}, {40, 40});
+    badge.AddComponent<Image>().color = Color(1, 0, 0, 1);
+    Transform& button = play->GetTransform();
+    const UIRect layout{{210, 1030}, {510, 1130}};
+    ExpectRectNear(BoundsOf(DrawnVertices(scene), Green), layout, "at rest");
+
+    Tween::LocalScale(button, 2.0f, 0.25f).SetEase(Ease::Linear);
+    for (int i = 0; i < 30; ++i) Frame();
+    // Scaled about the pivot: twice the size around the same centre.
+    ExpectRectNear(BoundsOf(DrawnVertices(scene), Green), {{60, 980}, {660, 1180}}, "scaled");
+    // The child scales with it, about the parent's pivot: its corner
+    // (210 + 0, 1030 + 0) .. (250, 1070) becomes (60, 980) .. (140, 1060).
+    ExpectRectNear(BoundsOf(DrawnVertices(scene), Red), {{60, 980}, {140, 1060}}, "child scaled");
+    EXPECT_EQ(play->GetComponent<RectTransform>()->LayoutRect(), layout)
+        << "the layout is untouched";
+
+    Tween::LocalMove(button, {30.0f, -50.0f, 0.0f}, 0.25f);
+    for (int i = 0; i < 30; ++i) Frame();
+    ExpectRectNear(BoundsOf(DrawnVertices(scene), Green), {{90, 930}, {690, 1130}}, "moved");
+
+    // A tap lands on what is drawn: the moved, scaled button.
+    Tap({100, 940});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UIFixture, AShakeMovesTheWidgetAndEndsWhereItStarted) {
+    play->GetComponent<Image>()->color = Color(0, 1, 0, 1);
+    const UIRect layout{{210, 1030}, {510, 1130}};
+    Tween shake = Tween::ShakePosition(play->GetTransform(), 0.5f, 20.0f);
+    bool moved = false;
+    for (int i = 0; i < 10; ++i) {
+        Frame();
+        UIRect drawn = BoundsOf(DrawnVertices(scene), Green);
+        moved = moved || std::abs(drawn.min.x - layout.min.x) > 1.0f ||
+                std::abs(drawn.min.y - layout.min.y) > 1.0f;
+    }
+    EXPECT_TRUE(moved) << "the shake shows on screen";
+    for (int i = 0; i < 40; ++i) Frame();
+    EXPECT_TRUE(shake.IsComplete());
+    ExpectRectNear(BoundsOf(DrawnVertices(scene), Green), layout, "back at rest");
+}
+
+TEST_F(UIFixture, ATweenThatAWidgetCannotShowIsReportedOnce) {
+    TestSupport::LogCapture log;
+    Tween::LocalRotate(play->GetTransform(), {0, 0, 45}, 0.2f);
+    Tween::LocalRotate(play->GetTransform(), {0, 0, 90}, 0.2f);
+    SceneObject& bare = scene.CreateObject("Bare", &play->GetTransform());
+    Tween::LocalScale(bare.GetTransform(), 2.0f, 0.2f);
+    Tween::LocalScale(play->GetTransform(), 2.0f, 0.2f);  // shown: no warning
+    std::vector<std::string> warnings;
+    for (const std::string& line : log.Lines())
+        if (line.find("cannot be seen") != std::string::npos) warnings.push_back(line);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("Canvas/Play"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("drawn upright"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("Canvas/Play/Bare"), std::string::npos) << warnings[1];
+    EXPECT_NE(warnings[1].find("no RectTransform"), std::string::npos) << warnings[1];
 }
