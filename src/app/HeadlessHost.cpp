@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "app/Autopilot.h"
 #include "app/Scenes.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/scene/SceneList.h"
 
 namespace Arena::App {
@@ -18,17 +20,25 @@ int RunHeadless(const HeadlessOptions& options) {
         for (const auto& problem : error.Problems()) Platform::Log::Error("scenes", "{}", problem);
         return 1;
     }
+    // Nobody sits at a headless game: the autopilot plays, through the same
+    // input a person's mouse feeds.
+    Platform::Input::Reset();
+    Autopilot autopilot;
     for (int frame = 0; frame < options.frames; ++frame) {
         try {
+            Platform::Input::BeginFrame();
+            if (Platform::Scene* scene = scenes.Current()) autopilot.Step(*scene);
             scenes.Frame(FrameTime);
         } catch (const Platform::AssetError& error) {
-            for (const auto& problem : error.Problems()) Platform::Log::Error("scenes", "{}", problem);
+            for (const auto& problem : error.Problems())
+                Platform::Log::Error("scenes", "{}", problem);
             return 1;
         }
     }
     scenes.NotifyApplicationQuit();
     int errors = Platform::Log::ErrorCount();
-    std::printf("headless: %d frames, %d scene loads, %d errors\n", options.frames, scenes.LoadCount(), errors);
+    std::printf("headless: %d frames, %d scene loads, %d errors\n", options.frames,
+                scenes.LoadCount(), errors);
     return errors == 0 ? 0 : 1;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Runs the game scene with no window at a fixed 1/60 s frame time.
+// Runs the game scene with no window at a fixed 1/60 s frame time, the
+// autopilot playing in the player's place.
 #include <cstdint>
 #include <string>
 #include <vector>
