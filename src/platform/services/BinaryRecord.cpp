@@ -53,7 +53,8 @@ void BinaryRecordWriter::BeginList(std::string_view name, std::size_t count) {
     }
     BeginField(RecordTag::List, name);
     PutInt32(static_cast<std::int32_t>(count));
-    open.push_back({true, count});
+    // An empty list is complete as it stands; no element will close it.
+    if (count > 0) open.push_back({true, count});
 }
 
 void BinaryRecordWriter::BeginElement(std::string_view className) {
