@@ -15,9 +15,11 @@
 #include <string_view>
 
 #include "app/HeadlessHost.h"
+#include "app/MatchRunner.h"
+#include "app/ProgressTool.h"
 #include "app/Scenes.h"
 #include "app/WindowHost.h"
-#include "app/ProgressTool.h"
+#include "flow/LevelCheck.h"
 #include "platform/assets/AssetCheck.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
@@ -29,9 +31,12 @@ namespace {
 
 int CheckAssets() {
     Platform::AssetCheckResult result = Platform::CheckAllAssets();
+    Arena::LevelCheckResult levels = Arena::CheckLevels();
+    result.problems.insert(result.problems.end(), levels.problems.begin(), levels.problems.end());
     for (const auto& problem : result.problems) std::printf("%s\n", problem.c_str());
-    std::printf("check-assets: %d files under %s, %zu problems\n", result.filesChecked,
-                Platform::Resources::Root().string().c_str(), result.problems.size());
+    std::printf("check-assets: %d files under %s, %d levels, %zu problems\n", result.filesChecked,
+                Platform::Resources::Root().string().c_str(), levels.levelsChecked,
+                result.problems.size());
     return result.problems.empty() ? 0 : 1;
 }
 
@@ -62,7 +67,8 @@ std::string ScenePath(std::string path) {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
-    CLI::App app{"arena: a 3D arena game of coloured teams. Without options it opens a window and plays."};
+    CLI::App app{
+        "arena: a 3D arena game of coloured teams. Without options it opens a window and plays."};
     app.set_version_flag("--version", "arena 0.1");
 
     bool headless = false;
@@ -71,19 +77,40 @@ int RunProgram(int argc, char** argv) {
     std::string assets;
     std::string prefs;
     std::uint64_t seed = Platform::Random::DefaultSeed;
-    app.add_flag("--headless", headless, "Play with no window, at a fixed 1/60 s frame time");
-    app.add_option("--frames", headlessOptions.frames, "Frames to run in headless mode")->check(CLI::PositiveNumber);
-    app.add_option("--assets", assets, "The assets folder (default: $ARENA_ASSETS or the source tree's)")
+    CLI::Option* headlessFlag =
+        app.add_flag("--headless", headless, "Play with no window, at a fixed 1/60 s frame time");
+    CLI::Option* framesOption =
+        app.add_option("--frames", headlessOptions.frames, "Frames to run in headless mode")
+            ->check(CLI::PositiveNumber);
+    MatchOptions matchOptions;
+    CLI::Option* matchesOption = app.add_option("--matches", matchOptions.matches,
+                                                "Play N whole matches headless with the autopilot "
+                                                "(lobby to restart), then a summary")
+                                     ->check(CLI::PositiveNumber)
+                                     ->needs(headlessFlag)
+                                     ->excludes(framesOption);
+    app.add_option("--report", matchOptions.reportPath,
+                   "With --matches: write one JSON line per match to FILE")
+        ->needs(matchesOption);
+    app.add_option("--assets", assets,
+                   "The assets folder (default: $ARENA_ASSETS or the source tree's)")
         ->check(CLI::ExistingDirectory);
-    app.add_option("--prefs", prefs, "The preferences file holding progress and settings (default: the user's data folder)");
-    app.add_option("--seed", seed, "Seed of the random generator; the same seed replays the same matches");
+    app.add_option(
+        "--prefs", prefs,
+        "The preferences file holding progress and settings (default: the user's data folder)");
+    app.add_option("--seed", seed,
+                   "Seed of the random generator; the same seed replays the same matches");
     app.add_flag("-v,--verbose", verbose, "Print information lines, not only warnings and errors");
     std::string windowSize, screenshot, scene;
     app.add_option("--window", windowSize, "Window size in points, WxH (default 720x1280)");
-    app.add_option("--screenshot", screenshot, "Render --frames frames (default 5) and write the last one as a PNG");
-    app.add_option("--scene", scene, "Play this scene file under assets/ instead of the game (e.g. Scenes/RenderTest)");
+    app.add_option("--screenshot", screenshot,
+                   "Render --frames frames (default 5) and write the last one as a PNG");
+    app.add_option(
+        "--scene", scene,
+        "Play this scene file under assets/ instead of the game (e.g. Scenes/RenderTest)");
 
-    CLI::App* check = app.add_subcommand("check-assets", "Load every asset, template and scene and report every problem");
+    CLI::App* check = app.add_subcommand(
+        "check-assets", "Load every asset, template and scene and report every problem");
     ProgressCommand progress;
     AddProgressCommands(app, progress);
 
@@ -97,15 +124,21 @@ int RunProgram(int argc, char** argv) {
     if (!assets.empty()) Platform::Resources::SetRoot(assets);
     if (check->parsed()) return CheckAssets();
 
-    Platform::Preferences::Open(prefs.empty() ? Platform::Preferences::DefaultPath() : std::filesystem::path(prefs));
+    Platform::Preferences::Open(prefs.empty() ? Platform::Preferences::DefaultPath()
+                                              : std::filesystem::path(prefs));
     if (progress.Parsed()) return RunProgressCommand(progress);
     Platform::Random::Seed(seed);
     if (!scene.empty()) headlessOptions.scenes = {ScenePath(scene)};
+    if (*matchesOption) {
+        matchOptions.scenes = headlessOptions.scenes;
+        return RunMatches(matchOptions);
+    }
     if (headless) return RunHeadless(headlessOptions);
 
     WindowOptions window;
     if (!windowSize.empty() && !ParseWindowSize(windowSize, window.width, window.height)) {
-        std::fprintf(stderr, "arena: --window %s: expected WIDTHxHEIGHT, each 64 or more (e.g. 720x1280)\n",
+        std::fprintf(stderr,
+                     "arena: --window %s: expected WIDTHxHEIGHT, each 64 or more (e.g. 720x1280)\n",
                      windowSize.c_str());
         return 2;
     }
@@ -116,10 +149,12 @@ int RunProgram(int argc, char** argv) {
     WindowResult result = RunWindow(window);
     if (result.exitCode) return *result.exitCode;
     if (!screenshot.empty()) {
-        std::fprintf(stderr, "arena: no display (%s); cannot take a screenshot\n", result.noDisplayReason.c_str());
+        std::fprintf(stderr, "arena: no display (%s); cannot take a screenshot\n",
+                     result.noDisplayReason.c_str());
         return 1;
     }
-    std::printf("arena: no display (%s); playing headless instead\n", result.noDisplayReason.c_str());
+    std::printf("arena: no display (%s); playing headless instead\n",
+                result.noDisplayReason.c_str());
     return RunHeadless(headlessOptions);
 }
 

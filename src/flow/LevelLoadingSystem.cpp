@@ -1,6 +1,7 @@
 #include "flow/LevelLoadingSystem.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "flow/Level.h"
 #include "flow/LoadingUIScreen.h"
@@ -59,11 +60,20 @@ void LevelLoadingSystem::LoadLoopLevel() {
         WrapLevelIndex(player->LevelIndex, config->CountLevelsInGameLoop);
     const std::int32_t levelNumber = levelIndex + 1;
     levelName = LevelPath(levelNumber);
-    Platform::Template* level = Platform::Resources::Load<Platform::Template>(levelName);
-    if (!level) {
-        StopLoading("no level template at assets/" + levelName +
-                    ".json (CountLevelsInGameLoop is " +
-                    std::to_string(config->CountLevelsInGameLoop) + ")");
+    Platform::Template* level = nullptr;
+    const std::filesystem::path file = Platform::Resources::FileOf(levelName);
+    if (!std::filesystem::exists(file)) {
+        StopLoading("no level template at " + file.string() + " (the loop has " +
+                    std::to_string(config->CountLevelsInGameLoop) + " levels)");
+        return;
+    }
+    try {
+        level = &Platform::Resources::RequireTemplate(levelName);
+    } catch (const Platform::AssetError& error) {
+        // One error for the stop, with the file's own problems in it.
+        std::string problems;
+        for (const auto& p : error.Problems()) problems += (problems.empty() ? "" : "; ") + p;
+        StopLoading("the level template cannot be loaded: " + problems);
         return;
     }
 

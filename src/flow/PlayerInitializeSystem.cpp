@@ -1,6 +1,7 @@
 #include "flow/PlayerInitializeSystem.h"
 
 #include "characters/UnitBase.h"
+#include "characters/UnitStateMachine.h"
 #include "flow/LevelLoadingSystem.h"
 #include "flow/UpdateCameraSystem.h"
 #include "framework/bootstrap/Bootstrap.h"
@@ -19,6 +20,7 @@ void PlayerInitializeSystem::OnInit() {
         return;
     }
     game->Player = Platform::Ref<UnitBase>(unit);
+    if (UnitStateMachine* brain = unit->UnitStateMachine.Get()) brain->SetEnabled(true);
     if (auto* camera = Vantor::Bootstrap::Instance()->TryGetSystem<UpdateCameraSystem>())
         camera->SetTargetFollow();
 }

@@ -14,6 +14,7 @@ namespace Arena {
 
 class UnitBase;
 class GameData;
+class BallBase;
 
 class PersonMoveToTargetBallState : public IState<PersonStates> {
 public:
@@ -24,6 +25,11 @@ public:
     void OnEnter() override;
     // Stops the walk where the character is.
     void OnExit() override;
+
+    // Whether `ball` is no longer there for `unit` to pick up: another
+    // character holds it, or it left the arena for the ball pool (and may
+    // have come back for another team).
+    static bool IsTakenFrom(const BallBase& ball, const UnitBase& unit);
 
 private:
     Platform::Ref<Platform::Animator> animator;

@@ -1,5 +1,6 @@
 #include "characters/ai/PersonShootBallToTargetState.h"
 
+#include "balls/BallBase.h"
 #include "characters/StateMachine.h"
 #include "characters/UnitBase.h"
 #include "characters/ai/Utils.h"
@@ -7,6 +8,7 @@
 #include "data/ShootSignal.h"
 #include "platform/animation/Animator.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/services/Random.h"
 #include "platform/services/SignalHub.h"
@@ -50,8 +52,19 @@ void PersonShootBallToTargetState::OnExit() {
 
 bool PersonShootBallToTargetState::Throw() {
     UnitBase& unit = *thisUnit;
+    BallBase* ball = unit.BallInHand.Get();
+    if (ball && !IsInHandOf(*ball, unit)) {
+        // The link outlived the ball (balls are pooled and reused): throwing
+        // it would launch a ball lying elsewhere or carried by someone else,
+        // and keeping it would make the character believe it is armed.
+        unit.BallInHand.Reset();
+        ball = nullptr;
+    }
     UnitBase* target = unit.Target.Get();
-    if (!target || !unit.BallInHand || !unit.BallPositionInHeand) return false;
+    if (!ball || !unit.BallPositionInHeand) return false;
+    // A target hit by someone else during the wind-up lies down in the
+    // thrower's team: the ball would pass through it. Keep the ball.
+    if (!target || target->Fallen || target->TeamID() == unit.TeamID()) return false;
     glm::vec3 targetPosition = target->GetTransform().Position();
     Platform::Transform& hand = *unit.BallPositionInHeand;
     glm::vec3 handPosition = hand.Position();
@@ -64,8 +77,13 @@ bool PersonShootBallToTargetState::Throw() {
         aim.z += Platform::Random::Range(-MaxAimError, MaxAimError);
     }
     hand.LookAt(handPosition + aim);
-    Platform::SignalHub::Get<ShootSignal>()->Dispatch(unit.BallInHand.Get());
+    Platform::SignalHub::Get<ShootSignal>()->Dispatch(ball);
     return true;
+}
+
+bool PersonShootBallToTargetState::IsInHandOf(const BallBase& ball, const UnitBase& unit) {
+    return ball.GetSceneObject().ActiveInHierarchy() && !ball.IsFlying() &&
+           ball.CurrentUnit.Get() == &unit;
 }
 
 }  // namespace Arena

@@ -19,6 +19,7 @@ namespace Arena {
 
 class UnitBase;
 class GameData;
+class BallBase;
 
 class PersonShootBallToTargetState : public IState<PersonStates> {
 public:
@@ -34,6 +35,10 @@ public:
     void Tick() override;
     void OnEnter() override;
     void OnExit() override;
+
+    // Whether `ball` is really carried by `unit`: in play, not flying, held
+    // by it.
+    static bool IsInHandOf(const BallBase& ball, const UnitBase& unit);
 
 private:
     // Aims along the target and dispatches the throw; false when there is

@@ -71,8 +71,9 @@ TEST_F(UnitTemplateTest, TwoInstancesAreIndependentAndComplete) {
 
     for (UnitBase* u : {&a, &b, &p}) {
         Transform& root = u->GetTransform();
-        ASSERT_TRUE(u->BallPositionInHeand && u->NavMeshAgent && u->SkinnedMeshRenderer && u->Animator &&
-                    u->CollisionListener && u->WowEffect && u->SouilIn && u->SouilOut);
+        ASSERT_TRUE(u->BallPositionInHeand && u->NavMeshAgent && u->SkinnedMeshRenderer &&
+                    u->Animator && u->CollisionListener && u->WowEffect && u->SouilIn &&
+                    u->SouilOut);
         EXPECT_TRUE(u->BallPositionInHeand->IsChildOf(root));
         EXPECT_EQ(&u->NavMeshAgent->GetTransform(), &root);
         EXPECT_TRUE(u->WowEffect->GetTransform().IsChildOf(root));
@@ -119,19 +120,22 @@ TEST_F(UnitTemplateTest, AFallenCharacterCollapsesWhereItStoodAndGetsUpAgain) {
     glm::vec3 lying = chest.Position();
     EXPECT_LT(lying.y, 0.6f) << "the chest ends near the floor";
     EXPECT_GT(lying.y, 0.0f) << "and not through it";
-    EXPECT_LT(glm::distance(glm::vec2(lying.x, lying.z), glm::vec2(2, 1)), 1.5f) << "it falls where it stood";
+    EXPECT_LT(glm::distance(glm::vec2(lying.x, lying.z), glm::vec2(2, 1)), 1.5f)
+        << "it falls where it stood";
 
     SetRagdoll(u, false);
     for (int i = 0; i < 30; ++i) scene.Frame(Frame60);
     EXPECT_NEAR(chest.Position().y, standing, 0.1f) << "it stands up again from its root";
-    EXPECT_LT(glm::distance(glm::vec2(chest.Position().x, chest.Position().z), glm::vec2(2, 1)), 0.3f);
+    EXPECT_LT(glm::distance(glm::vec2(chest.Position().x, chest.Position().z), glm::vec2(2, 1)),
+              0.3f);
     EXPECT_TRUE(u.NavMeshAgent->isOnNavMesh());
 }
 
 TEST_F(UnitTemplateTest, ThirtyCharactersRunWithoutError) {
     std::vector<UnitBase*> units;
     for (int i = 0; i < 30; ++i)
-        units.push_back(&Spawn(*unit, {static_cast<float>(i % 6) * 3 - 7.5f, 0, static_cast<float>(i / 6) * 3 - 6}));
+        units.push_back(&Spawn(
+            *unit, {static_cast<float>(i % 6) * 3 - 7.5f, 0, static_cast<float>(i / 6) * 3 - 6}));
     for (std::size_t i = 0; i < units.size(); ++i) {
         units[i]->SetTeamID(static_cast<int>(i % 3));
         units[i]->NavMeshAgent->SetDestination({0, 0, 0});
