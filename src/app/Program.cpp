@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "app/HeadlessHost.h"
+#include "app/MatchRunner.h"
 #include "app/ProgressTool.h"
 #include "app/Scenes.h"
 #include "app/WindowHost.h"
@@ -76,9 +77,21 @@ int RunProgram(int argc, char** argv) {
     std::string assets;
     std::string prefs;
     std::uint64_t seed = Platform::Random::DefaultSeed;
-    app.add_flag("--headless", headless, "Play with no window, at a fixed 1/60 s frame time");
-    app.add_option("--frames", headlessOptions.frames, "Frames to run in headless mode")
-        ->check(CLI::PositiveNumber);
+    CLI::Option* headlessFlag =
+        app.add_flag("--headless", headless, "Play with no window, at a fixed 1/60 s frame time");
+    CLI::Option* framesOption =
+        app.add_option("--frames", headlessOptions.frames, "Frames to run in headless mode")
+            ->check(CLI::PositiveNumber);
+    MatchOptions matchOptions;
+    CLI::Option* matchesOption = app.add_option("--matches", matchOptions.matches,
+                                                "Play N whole matches headless with the autopilot "
+                                                "(lobby to restart), then a summary")
+                                     ->check(CLI::PositiveNumber)
+                                     ->needs(headlessFlag)
+                                     ->excludes(framesOption);
+    app.add_option("--report", matchOptions.reportPath,
+                   "With --matches: write one JSON line per match to FILE")
+        ->needs(matchesOption);
     app.add_option("--assets", assets,
                    "The assets folder (default: $ARENA_ASSETS or the source tree's)")
         ->check(CLI::ExistingDirectory);
@@ -116,6 +129,10 @@ int RunProgram(int argc, char** argv) {
     if (progress.Parsed()) return RunProgressCommand(progress);
     Platform::Random::Seed(seed);
     if (!scene.empty()) headlessOptions.scenes = {ScenePath(scene)};
+    if (*matchesOption) {
+        matchOptions.scenes = headlessOptions.scenes;
+        return RunMatches(matchOptions);
+    }
     if (headless) return RunHeadless(headlessOptions);
 
     WindowOptions window;

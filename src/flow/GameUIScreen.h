@@ -18,9 +18,11 @@ class CharactersHolder;
 class GameUIScreen : public Vantor::UIScreen {
 public:
     Platform::Ref<Platform::Joystick> Joystick;
-    // One counter widget per team, and the container that lays them out.
+    // One counter per team; the team conversion keeps them sorted by size
+    // and drops the counters of wiped-out teams.
     std::vector<Platform::Ref<Arena::TeamCounterUI>> TeamCounterUI;
-    Platform::Ref<Arena::CharactersHolder> TeamCounterHolder;
+    // The container the counters are laid out in.
+    Platform::Ref<CharactersHolder> TeamCounterHolder;
 
     void VisitFields(Platform::FieldVisitor& v) override;
 };

@@ -1,5 +1,6 @@
 #include "flow/ResultUIScreen.h"
 
+#include "flow/FinishUIWindow.h"
 #include "platform/assets/TypeRegistry.h"
 #include "platform/scene/SceneObject.h"
 
@@ -9,6 +10,8 @@ PLATFORM_REGISTER_COMPONENT(ResultUIScreen)
 
 void ResultUIScreen::VisitFields(Platform::FieldVisitor& v) {
     UIScreen::VisitFields(v);
+    v.Field("WinnerWindow", WinnerWindow);
+    v.Field("LoserWindow", LoserWindow);
 }
 
 }  // namespace Arena

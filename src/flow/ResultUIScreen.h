@@ -6,8 +6,15 @@
 
 namespace Arena {
 
+class FinishUIWindow;
+
 class ResultUIScreen : public Vantor::UIScreen {
 public:
+    // Shown after a win, and after a loss; both inactive until the reward
+    // picks one.
+    Platform::Ref<FinishUIWindow> WinnerWindow;
+    Platform::Ref<FinishUIWindow> LoserWindow;
+
     void VisitFields(Platform::FieldVisitor& v) override;
 };
 

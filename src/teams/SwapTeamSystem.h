@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "framework/bootstrap/GameSystemWithScreen.h"
-#include "platform/services/Signal.h"
 
 namespace Arena {
 
@@ -26,10 +25,10 @@ public:
     // Vertical distance between two counters, screen-layout units.
     static constexpr float CounterSpacing = 97.37f;
 
+    // Conversions this system carried out in the match (for reports).
+    int Conversions() const { return conversions; }
+
     void OnInit() override;
-    // A system torn down without the hub being cleared (a test scene, a
-    // reload from code) must not be called by the next dispatch.
-    void OnDestroy() override;
     void VisitFields(Platform::FieldVisitor& v) override;
 
 private:
@@ -42,7 +41,7 @@ private:
     // Refreshes, sorts, shakes and places the counters.
     void UpdateTeamCounters();
 
-    Platform::SubscriptionId swapTeamListener = 0;
+    int conversions = 0;
 };
 
 }  // namespace Arena

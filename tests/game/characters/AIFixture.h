@@ -47,6 +47,10 @@ protected:
     void SetUp() override {
         Platform::Random::Seed(20261223);
         Platform::Preferences::Open(temp.Path() / "prefs.json");
+        unitTemplate = Platform::Resources::Load<Platform::Template>("Templates/Unit");
+        spawnerTemplate = Platform::Resources::Load<Platform::Template>("Templates/BallSpawner");
+        ballTemplate = Platform::Resources::Load<Platform::Template>("Templates/StandartBall");
+        ASSERT_TRUE(unitTemplate && spawnerTemplate && ballTemplate);
         scene.CreateObject("UI").AddComponent<Vantor::UIManager>();
         SceneObject& root = scene.CreateObject("Bootstrap");
         bootstrap = &root.AddComponent<Vantor::Bootstrap>();
@@ -55,10 +59,12 @@ protected:
         root.AddComponent<Vantor::PlayerDataInstaller>();
         root.AddComponent<Vantor::InjectionsInstaller>();
         SceneObject& states = scene.CreateObject("States");
-        for (GameStateID id : {GameStateID::Game, GameStateID::Result})
-            scene.CreateObject(Vantor::EnumName(id), &states.GetTransform())
-                .AddComponent<Vantor::GameStateComponent>()
-                .Set(id, {}, {});
+        SceneObject* gameState = nullptr;
+        for (GameStateID id : {GameStateID::Game, GameStateID::Result}) {
+            SceneObject& state = scene.CreateObject(Vantor::EnumName(id), &states.GetTransform());
+            state.AddComponent<Vantor::GameStateComponent>().Set(id, {}, {});
+            if (id == GameStateID::Game) gameState = &state;
+        }
         // A 40 x 40 floor with its top at y = 0; no walls unless a test adds them.
         SceneObject& floor = scene.CreateObject("Floor");
         floor.GetTransform().SetPosition({0, -0.5f, 0});
@@ -67,14 +73,11 @@ protected:
         floor.AddComponent<Platform::NavMeshSource>();
         scene.GetService<Platform::PhysicsWorld>().SetLayerCollision(12, 8, false);
         scene.GetService<Platform::Navigation>().Build();
+        BeforeStart(*gameState);
         scene.Frame(Frame60);  // the root starts and makes the match data
         game = bootstrap->GameData();
         ASSERT_NE(game, nullptr);
         ASSERT_EQ(bootstrap->GetCurrentGamestateID(), GameStateID::Game);
-        unitTemplate = Platform::Resources::Load<Platform::Template>("Templates/Unit");
-        spawnerTemplate = Platform::Resources::Load<Platform::Template>("Templates/BallSpawner");
-        ballTemplate = Platform::Resources::Load<Platform::Template>("Templates/StandartBall");
-        ASSERT_TRUE(unitTemplate && spawnerTemplate && ballTemplate);
         shots = Platform::SignalHub::Get<ShootSignal>()->AddListener(
             [this](BallBase* ball) { OnShot(ball); });
     }
@@ -83,6 +86,10 @@ protected:
         Platform::SignalHub::Get<ShootSignal>()->RemoveListener(shots);
         Platform::Random::Seed(Platform::Random::DefaultSeed);
     }
+
+    // Adds what must exist when the match starts (game systems under the
+    // Game state, level objects they pick up at their OnInit).
+    virtual void BeforeStart(SceneObject& gameState) { (void)gameState; }
 
     // A computer character of `team`, registered like a spawned one.
     UnitBase& Spawn(std::int32_t team, glm::vec3 at) {
