@@ -53,8 +53,9 @@ void PaintSurface::EnsureCanvas() {
 void PaintSurface::PaintDisc(const PaintSplat& splat) {
     EnsureCanvas();
     // The disc in pixels; x follows local X, rows follow local Z. The radius
-    // is in world metres, so a scaled surface (a floor box scaled to the
-    // arena) spreads its canvas over the scaled footprint.
+    // is in world metres and the footprint in local units: a surface on a
+    // scaled floor (a unit box scaled to the arena) covers size x scale
+    // metres, so its pixels are that much larger.
     glm::vec3 scale = glm::abs(GetTransform().LossyScale());
     float pixelsPerMetre = static_cast<float>(canvasSize) / std::max(size.x * scale.x, 1e-3f);
     float pixelsPerMetreZ = static_cast<float>(canvasSize) / std::max(size.y * scale.z, 1e-3f);
