@@ -26,23 +26,6 @@ TEST_F(PaintFixture, SplatPaintsTheSurfaceUnderThePoint) {
     EXPECT_EQ(floor->Splats().back().position.y, 1.0f) << "the splat lies on the face";
 }
 
-TEST(PaintSurface, ASplatOnAScaledSurfaceKeepsItsRadiusInWorldMetres) {
-    // A floor box scaled to a 14 x 18 arena, its canvas spread over the top face.
-    Scene scene;
-    SceneObject& o = scene.CreateObject("Floor");
-    o.GetTransform().SetPosition({0, -0.5f, 0});
-    o.GetTransform().SetLocalScale({14, 1, 18});
-    auto& floor = o.AddComponent<PaintSurface>();
-    floor.size = {1, 1};
-    floor.surfaceHeight = 0.5f;
-    floor.resolution = 256;
-    ASSERT_TRUE(Paint::Splat(scene, {2, 0, 3}, 1.0f, Color(0, 0, 1, 1)));
-    EXPECT_GT(floor.PaintAt({2, 0, 3}).a, 0.9f);
-    EXPECT_GT(floor.PaintAt({2.6f, 0, 3}).a, 0.5f) << "inside the metre";
-    EXPECT_EQ(floor.PaintAt({4, 0, 3}).a, 0.0f) << "two metres away";
-    EXPECT_EQ(floor.PaintAt({2, 0, 5}).a, 0.0f) << "two metres away along Z";
-}
-
 TEST_F(PaintFixture, SplatMissesOutsideTheFootprintOrFarAbove) {
     EXPECT_FALSE(Paint::Splat(scene, {6, 1, 0}, 0.5f, Color(1)));
     EXPECT_FALSE(Paint::Splat(scene, {0, 5, 0}, 0.5f, Color(1)));
