@@ -30,11 +30,22 @@ void PaintSurface::AddSplat(const glm::vec3& world, float radius, const Color& c
     splats.push_back(splat);
     if (splats.size() > MaxSplats) splats.pop_front();
     ++splatCount;
-    PaintDisc(splat);
+    // Rasterised when the canvas is next read: a headless match never reads
+    // it, and a window reads it once a frame, whatever the number of splats.
+    if (pending.size() >= MaxPendingSplats) RasterisePending();
+    pending.push_back(splat);
+    ++revision;
+}
+
+void PaintSurface::RasterisePending() const {
+    if (pending.empty()) return;
+    for (const PaintSplat& splat : pending) PaintDisc(splat);
+    pending.clear();
 }
 
 void PaintSurface::ClearPaint() {
     splats.clear();
+    pending.clear();
     if (!canvas.empty()) {
         std::fill(canvas.begin(), canvas.end(), 0);
         dirtyMin = {0, 0};
@@ -44,13 +55,13 @@ void PaintSurface::ClearPaint() {
     }
 }
 
-void PaintSurface::EnsureCanvas() {
+void PaintSurface::EnsureCanvas() const {
     if (!canvas.empty()) return;
     canvasSize = std::clamp(resolution, 16, 4096);
     canvas.assign(static_cast<std::size_t>(canvasSize) * canvasSize * 4, 0);
 }
 
-void PaintSurface::PaintDisc(const PaintSplat& splat) {
+void PaintSurface::PaintDisc(const PaintSplat& splat) const {
     EnsureCanvas();
     // The disc in pixels; x follows local X, rows follow local Z. The radius
     // is in world metres and the footprint in local units: a surface on a
@@ -65,20 +76,48 @@ void PaintSurface::PaintDisc(const PaintSplat& splat) {
     glm::ivec2 hi = glm::min(glm::ivec2(glm::ceil(c + r * 1.3f)), glm::ivec2(canvasSize));
     if (lo.x >= hi.x || lo.y >= hi.y) return;
     // A wobbly edge (a few lobes, phase from the position) reads as a splat
-    // rather than a printed circle.
+    // rather than a printed circle: edge(a) = 1 + 0.09 sin(5a + phase) +
+    // 0.05 sin(9a - phase), with the coverage ramping from 1 to 0 over an
+    // eighth of the radius inside it. The edge stays within 1 +- 0.14, so
+    // everything nearer than InnerFull is fully covered and everything past
+    // OuterNone untouched: only the ring between needs the lobes, and those
+    // come from powers of the pixel's direction rather than atan2 and sin.
+    constexpr float InnerFull = 0.73f, OuterNone = 1.15f;
     float phase =
         std::fmod(std::abs(splat.position.x * 12.9898f + splat.position.z * 78.233f), 6.2832f);
+    float cosPhase = std::cos(phase), sinPhase = std::sin(phase);
     glm::vec3 rgb = glm::clamp(glm::vec3(splat.color), 0.0f, 1.0f) * 255.0f;
+    float alpha = splat.color.a;
+    if (alpha <= 0.0f) return;
     for (int y = lo.y; y < hi.y; ++y) {
-        for (int x = lo.x; x < hi.x; ++x) {
-            glm::vec2 d = (glm::vec2(x, y) + 0.5f - c) / r;
-            float dist = glm::length(d);
-            float angle = std::atan2(d.y, d.x);
-            float edge = 1.0f + 0.09f * std::sin(5.0f * angle + phase) +
-                         0.05f * std::sin(9.0f * angle - phase);
-            float cover = std::clamp((edge - dist) * 8.0f, 0.0f, 1.0f) * splat.color.a;
-            if (cover <= 0.0f) continue;
-            std::uint8_t* px = &canvas[(static_cast<std::size_t>(y) * canvasSize + x) * 4];
+        float dy = (static_cast<float>(y) + 0.5f - c.y) / r.y;
+        float span2 = OuterNone * OuterNone - dy * dy;
+        if (span2 <= 0.0f) continue;
+        // The row's pixels that can be touched at all.
+        float halfWidth = std::sqrt(span2) * r.x;
+        int x0 = std::max(lo.x, static_cast<int>(std::floor(c.x - halfWidth - 0.5f)));
+        int x1 = std::min(hi.x, static_cast<int>(std::ceil(c.x + halfWidth + 0.5f)));
+        std::uint8_t* row = &canvas[static_cast<std::size_t>(y) * canvasSize * 4];
+        for (int x = x0; x < x1; ++x) {
+            float dx = (static_cast<float>(x) + 0.5f - c.x) / r.x;
+            float dist2 = dx * dx + dy * dy;
+            if (dist2 >= OuterNone * OuterNone) continue;
+            float cover = alpha;
+            if (dist2 > InnerFull * InnerFull) {
+                float dist = std::sqrt(dist2);
+                // e^(ia) and its 5th and 9th powers.
+                glm::vec2 z = glm::vec2(dx, dy) / dist;
+                auto mul = [](glm::vec2 a, glm::vec2 b) {
+                    return glm::vec2(a.x * b.x - a.y * b.y, a.x * b.y + a.y * b.x);
+                };
+                glm::vec2 z2 = mul(z, z), z4 = mul(z2, z2), z5 = mul(z4, z), z9 = mul(z5, z4);
+                float sin5 = z5.y * cosPhase + z5.x * sinPhase;  // sin(5a + phase)
+                float sin9 = z9.y * cosPhase - z9.x * sinPhase;  // sin(9a - phase)
+                float edge = 1.0f + 0.09f * sin5 + 0.05f * sin9;
+                cover = std::clamp((edge - dist) * 8.0f, 0.0f, 1.0f) * alpha;
+                if (cover <= 0.0f) continue;
+            }
+            std::uint8_t* px = row + static_cast<std::size_t>(x) * 4;
             for (int i = 0; i < 3; ++i)
                 px[i] = static_cast<std::uint8_t>(std::lround(px[i] + (rgb[i] - px[i]) * cover));
             px[3] = static_cast<std::uint8_t>(std::max<float>(px[3], cover * 255.0f));
@@ -87,10 +126,10 @@ void PaintSurface::PaintDisc(const PaintSplat& splat) {
     dirtyMin = dirty ? glm::min(dirtyMin, lo) : lo;
     dirtyMax = dirty ? glm::max(dirtyMax, hi) : hi;
     dirty = true;
-    ++revision;
 }
 
 Color PaintSurface::PaintAt(const glm::vec3& world) const {
+    RasterisePending();
     if (canvas.empty()) return Color(0.0f);
     glm::vec2 uv = ToUv(world);
     if (uv.x < 0.0f || uv.x >= 1.0f || uv.y < 0.0f || uv.y >= 1.0f) return Color(0.0f);
@@ -100,6 +139,7 @@ Color PaintSurface::PaintAt(const glm::vec3& world) const {
 }
 
 bool PaintSurface::TakeDirtyRect(glm::ivec2& min, glm::ivec2& max) {
+    RasterisePending();
     if (!dirty) return false;
     min = dirtyMin;
     max = dirtyMax;

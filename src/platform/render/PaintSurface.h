@@ -3,10 +3,13 @@
 // its colour that stays for the whole match.
 //
 // A PaintSurface covers a rectangle on its object's local XZ plane (the top
-// of a floor). Each splat is painted at once into the surface's paint canvas
-// (an RGBA image the renderer shows over the surface), so painted territory
-// never fades however many splats land; the list of recent splats is kept
-// too, bounded (oldest dropped past MaxSplats), for effects and tests.
+// of a floor). Each splat goes into the surface's paint canvas (an RGBA image
+// the renderer shows over the surface), so painted territory never fades
+// however many splats land; the list of recent splats is kept too, bounded
+// (oldest dropped past MaxSplats), for effects and tests. Splats are
+// rasterised in the order they landed when the canvas is next read (by the
+// renderer, PaintAt or the dirty rectangle), so a match played with no
+// window pays nothing for paint nobody sees.
 //
 // Paint::Splat(scene, position, radius, colour) finds the surface under a
 // point; a ParticlePainter turns the particles of an effect that land on a
@@ -30,6 +33,9 @@ struct PaintSplat {
 class PaintSurface : public Component {
 public:
     static constexpr std::size_t MaxSplats = 2048;
+    // Splats waiting to be rasterised before they are painted anyway, so an
+    // unread canvas holds bounded memory.
+    static constexpr std::size_t MaxPendingSplats = 8192;
 
     // Footprint on the local XZ plane, metres, centred on the object (10 x 10
     // matches the "plane" mesh).
@@ -61,11 +67,17 @@ public:
     void ClearPaint();
 
     // --- The paint canvas (RGBA8, row 0 at local -Z) ---
-    int CanvasSize() const { return canvasSize; }
-    const std::vector<std::uint8_t>& Canvas() const { return canvas; }
+    int CanvasSize() const {
+        RasterisePending();
+        return canvasSize;
+    }
+    const std::vector<std::uint8_t>& Canvas() const {
+        RasterisePending();
+        return canvas;
+    }
     // The paint colour at a world point (alpha 0 where unpainted).
     Color PaintAt(const glm::vec3& world) const;
-    // Bumped whenever the canvas changes; the dirty rectangle (pixels,
+    // Bumped whenever paint is added or cleared; the dirty rectangle (pixels,
     // inclusive min, exclusive max) covers every change since the last
     // TakeDirtyRect.
     std::uint64_t Revision() const { return revision; }
@@ -73,16 +85,20 @@ public:
 
 private:
     glm::vec2 ToUv(const glm::vec3& world) const;
-    void EnsureCanvas();
-    void PaintDisc(const PaintSplat& splat);
+    // The canvas is a cache of the splats received: reading it rasterises
+    // those still pending, hence the mutable members.
+    void RasterisePending() const;
+    void EnsureCanvas() const;
+    void PaintDisc(const PaintSplat& splat) const;
 
     std::deque<PaintSplat> splats;
     std::uint64_t splatCount = 0;
-    std::vector<std::uint8_t> canvas;
-    int canvasSize = 0;
+    mutable std::vector<PaintSplat> pending;
+    mutable std::vector<std::uint8_t> canvas;
+    mutable int canvasSize = 0;
     std::uint64_t revision = 0;
-    glm::ivec2 dirtyMin{0}, dirtyMax{0};
-    bool dirty = false;
+    mutable glm::ivec2 dirtyMin{0}, dirtyMax{0};
+    mutable bool dirty = false;
 };
 
 namespace Paint {

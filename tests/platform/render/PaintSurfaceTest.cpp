@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
 #include "platform/render/PaintSurface.h"
 #include "platform/scene/Scene.h"
 
@@ -73,4 +78,88 @@ TEST(PaintSurfaceScale, ASplatOnAScaledFloorKeepsItsSizeInMetres) {
     EXPECT_NEAR(floor.PaintAt({0.3f, 0, 0}).r, 1.0f, 0.02f) << "inside the half-metre disc";
     EXPECT_EQ(floor.PaintAt({1.0f, 0, 0}).a, 0.0f) << "a metre away is clean";
     EXPECT_EQ(floor.PaintAt({0, 0, 1.0f}).a, 0.0f);
+}
+
+namespace {
+// The splat's look written out directly (the lobed edge from the pixel's
+// angle), blended in the order the splats landed: what the canvas must show.
+std::vector<std::uint8_t> ReferenceCanvas(int size, float metres,
+                                          const std::vector<PaintSplat>& splats) {
+    std::vector<std::uint8_t> canvas(static_cast<std::size_t>(size) * size * 4, 0);
+    for (const PaintSplat& s : splats) {
+        glm::vec2 c = s.uv * static_cast<float>(size);
+        float r = s.radius * static_cast<float>(size) / metres;
+        float phase =
+            std::fmod(std::abs(s.position.x * 12.9898f + s.position.z * 78.233f), 6.2832f);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                glm::vec2 d = (glm::vec2(x, y) + 0.5f - c) / r;
+                float angle = std::atan2(d.y, d.x);
+                float edge = 1.0f + 0.09f * std::sin(5.0f * angle + phase) +
+                             0.05f * std::sin(9.0f * angle - phase);
+                float cover = std::clamp((edge - glm::length(d)) * 8.0f, 0.0f, 1.0f) * s.color.a;
+                if (cover <= 0.0f) continue;
+                std::uint8_t* px = &canvas[(static_cast<std::size_t>(y) * size + x) * 4];
+                for (int i = 0; i < 3; ++i) {
+                    float target = std::clamp(s.color[i], 0.0f, 1.0f) * 255.0f;
+                    px[i] =
+                        static_cast<std::uint8_t>(std::lround(px[i] + (target - px[i]) * cover));
+                }
+                px[3] = static_cast<std::uint8_t>(std::max<float>(px[3], cover * 255.0f));
+            }
+    }
+    return canvas;
+}
+}  // namespace
+
+TEST_F(PaintFixture, TheCanvasShowsEverySplatInTheOrderTheyLanded) {
+    // Overlapping splats of several sizes, colours and opacities, some over
+    // the edge of the surface: the last one on top, the lobed edges intact.
+    struct Case {
+        glm::vec3 at;
+        float radius;
+        Color color;
+    };
+    const Case cases[] = {
+        {{0, 1, 0}, 2.0f, Color(1, 0, 0, 1)},
+        {{0.8f, 1, 0.3f}, 1.5f, Color(0, 0, 1, 1)},
+        {{-4.6f, 1, 4.2f}, 1.2f, Color(0, 1, 0, 0.6f)},
+        {{2.2f, 1, -1.7f}, 0.3f, Color(1, 1, 0, 1)},
+        {{0.4f, 1, 0.4f}, 3.0f, Color(0.2f, 0.7f, 0.9f, 0.35f)},
+    };
+    std::vector<PaintSplat> landed;
+    for (const Case& c : cases) {
+        floor->AddSplat(c.at, c.radius, c.color);
+        landed.push_back(floor->Splats().back());
+    }
+    const std::vector<std::uint8_t> expected = ReferenceCanvas(64, 10.0f, landed);
+    const std::vector<std::uint8_t>& canvas = floor->Canvas();
+    ASSERT_EQ(canvas.size(), expected.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < canvas.size(); ++i)
+        worst = std::max(worst, std::abs(int(canvas[i]) - int(expected[i])));
+    EXPECT_LE(worst, 1) << "one step of rounding at most, anywhere on the canvas";
+    EXPECT_NEAR(floor->PaintAt({0.4f, 1, 0.4f}).g, (0.7f * 0.35f), 0.05f)
+        << "the last splat blends over the others";
+}
+
+TEST_F(PaintFixture, PaintAddedAfterAReadShowsInTheDirtyRectangle) {
+    glm::ivec2 lo, hi;
+    EXPECT_FALSE(floor->TakeDirtyRect(lo, hi));
+    floor->AddSplat({-3, 1, -3}, 0.5f, Color(1, 0, 0, 1));
+    std::uint64_t revision = floor->Revision();
+    EXPECT_NEAR(floor->PaintAt({-3, 1, -3}).r, 1.0f, 0.02f);
+    ASSERT_TRUE(floor->TakeDirtyRect(lo, hi));
+    EXPECT_FALSE(floor->TakeDirtyRect(lo, hi)) << "taken once";
+    floor->AddSplat({3, 1, 3}, 0.5f, Color(0, 1, 0, 1));
+    EXPECT_GT(floor->Revision(), revision);
+    ASSERT_TRUE(floor->TakeDirtyRect(lo, hi));
+    // Pixel (51, 51) is the centre of the second splat on the 64-pixel canvas.
+    EXPECT_TRUE(lo.x <= 51 && 51 < hi.x && lo.y <= 51 && 51 < hi.y);
+    EXPECT_GT(lo.x, 32) << "only the new splat's rectangle";
+    floor->ClearPaint();
+    EXPECT_EQ(floor->PaintAt({3, 1, 3}).a, 0.0f);
+    floor->AddSplat({1, 1, 1}, 0.5f, Color(0, 0, 1, 1));
+    floor->ClearPaint();
+    EXPECT_EQ(floor->PaintAt({1, 1, 1}).a, 0.0f) << "a splat not yet drawn is cleared too";
 }
