@@ -13,7 +13,8 @@ namespace {
 
 using nlohmann::json;
 
-const std::set<std::string> ObjectKeys = {"name", "active", "layer", "transform", "components", "children", "template"};
+const std::set<std::string> ObjectKeys = {"name",       "active",   "layer",   "transform",
+                                          "components", "children", "template"};
 const std::set<std::string> TransformKeys = {"position", "rotation", "scale"};
 
 struct Build {
@@ -28,7 +29,8 @@ struct Build {
     }
 };
 
-std::unique_ptr<SceneObject> BuildTemplateTree(const Template& source, Scene& scene, std::vector<std::string>& problems,
+std::unique_ptr<SceneObject> BuildTemplateTree(const Template& source, Scene& scene,
+                                               std::vector<std::string>& problems,
                                                std::set<std::string>& stack);
 
 void ReadTransform(const json& j, SceneObject& object, Build& b, const std::string& where) {
@@ -68,7 +70,8 @@ void ReadComponents(const json& list, SceneObject& object, Build& b, const std::
             b.Problem(place, fmt::format("unknown component class \"{}\"", typeName));
             continue;
         }
-        Component& component = object.AddComponent(type->create(), type->hookMask, type->executionOrder, false);
+        Component& component =
+            object.AddComponent(type->create(), type->hookMask, type->executionOrder, false);
         ReadContext context{b.file, &b.problems, &b.refs};
         JsonFieldReader reader(c, context, where + " " + typeName);
         bool enabled = true;
@@ -76,12 +79,17 @@ void ReadComponents(const json& list, SceneObject& object, Build& b, const std::
         component.SetEnabled(enabled);
         component.VisitFields(reader);
         reader.ReportUnknownKeys({"type"});
+        std::vector<FieldProblem> named;
+        component.CheckFields(named);
+        for (const FieldProblem& p : named)
+            b.Problem(where + " " + typeName + "." + p.field, p.text);
     }
 }
 
 std::unique_ptr<SceneObject> BuildObject(const json& j, Build& b, const std::string& parentPath) {
-    std::string name = j.is_object() && j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>()
-                                                                                     : std::string("Object");
+    std::string name = j.is_object() && j.contains("name") && j["name"].is_string()
+                           ? j["name"].get<std::string>()
+                           : std::string("Object");
     std::string where = parentPath.empty() ? name : parentPath + "/" + name;
     if (!j.is_object()) {
         b.Problem(where, "an object must be a JSON object");
@@ -114,10 +122,12 @@ std::unique_ptr<SceneObject> BuildObject(const json& j, Build& b, const std::str
     } else {
         object = std::make_unique<SceneObject>(b.scene, name);
     }
-    if (j.contains("name") && !j["name"].is_string()) b.Problem(where + " name", "expected a string");
+    if (j.contains("name") && !j["name"].is_string())
+        b.Problem(where + " name", "expected a string");
 
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (!ObjectKeys.count(it.key())) b.Problem(where, fmt::format("unknown key \"{}\"", it.key()));
+        if (!ObjectKeys.count(it.key()))
+            b.Problem(where, fmt::format("unknown key \"{}\"", it.key()));
 
     if (auto it = j.find("active"); it != j.end()) {
         if (it->is_boolean())
@@ -137,7 +147,8 @@ std::unique_ptr<SceneObject> BuildObject(const json& j, Build& b, const std::str
         if (!it->is_array()) {
             b.Problem(where + " children", "expected a list of objects");
         } else {
-            for (const json& child : *it) b.scene.Attach(BuildObject(child, b, where), object.get());
+            for (const json& child : *it)
+                b.scene.Attach(BuildObject(child, b, where), object.get());
         }
     }
     return object;
@@ -158,11 +169,13 @@ SceneObject* FindTarget(const std::string& path, SceneObject* templateRoot,
     return nullptr;
 }
 
-void ResolveRefs(Build& b, SceneObject* templateRoot, const std::vector<std::unique_ptr<SceneObject>>* sceneRoots) {
+void ResolveRefs(Build& b, SceneObject* templateRoot,
+                 const std::vector<std::unique_ptr<SceneObject>>* sceneRoots) {
     for (PendingRef& ref : b.refs) {
         SceneObject* target = FindTarget(ref.path, templateRoot, sceneRoots);
         if (!target) {
-            b.problems.push_back(fmt::format("{}: no object at \"{}\" in this file", ref.where, ref.path));
+            b.problems.push_back(
+                fmt::format("{}: no object at \"{}\" in this file", ref.where, ref.path));
             continue;
         }
         if (!ref.componentType.empty()) {
@@ -170,21 +183,24 @@ void ResolveRefs(Build& b, SceneObject* templateRoot, const std::vector<std::uni
             for (auto& c : target->Components())
                 if (TypeNameOf(*c) == ref.componentType) match = c.get();
             if (!match) {
-                b.problems.push_back(fmt::format("{}: \"{}\" has no component {}", ref.where, ref.path, ref.componentType));
+                b.problems.push_back(fmt::format("{}: \"{}\" has no component {}", ref.where,
+                                                 ref.path, ref.componentType));
             } else if (!ref.slot.setFromObject(match)) {
-                b.problems.push_back(fmt::format("{}: {} on \"{}\" is not a {}", ref.where, ref.componentType, ref.path,
+                b.problems.push_back(fmt::format("{}: {} on \"{}\" is not a {}", ref.where,
+                                                 ref.componentType, ref.path,
                                                  TypeNameOf(*ref.slot.type)));
             }
             continue;
         }
         if (!ref.slot.setFromSceneObject(target))
-            b.problems.push_back(
-                fmt::format("{}: \"{}\" has no {}", ref.where, ref.path, TypeNameOf(*ref.slot.type)));
+            b.problems.push_back(fmt::format("{}: \"{}\" has no {}", ref.where, ref.path,
+                                             TypeNameOf(*ref.slot.type)));
     }
     b.refs.clear();
 }
 
-std::unique_ptr<SceneObject> BuildTemplateTree(const Template& source, Scene& scene, std::vector<std::string>& problems,
+std::unique_ptr<SceneObject> BuildTemplateTree(const Template& source, Scene& scene,
+                                               std::vector<std::string>& problems,
                                                std::set<std::string>& stack) {
     stack.insert(source.Path());
     Build b{scene, source.File(), problems, {}, stack};
