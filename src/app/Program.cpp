@@ -103,6 +103,13 @@ int RunProgram(int argc, char** argv) {
     app.add_flag("-v,--verbose", verbose, "Print information lines, not only warnings and errors");
     std::string windowSize, screenshot, scene;
     app.add_option("--window", windowSize, "Window size in points, WxH (default 720x1280)");
+    bool autopilotInWindow = false;
+    std::string screenshotState;
+    app.add_flag("--autopilot", autopilotInWindow,
+                 "In a window: the autopilot plays in the player's place");
+    app.add_option("--screenshot-in", screenshotState,
+                   "With --screenshot: count --frames from the first entry into this game state "
+                   "(e.g. Result)");
     app.add_option("--screenshot", screenshot,
                    "Render --frames frames (default 5) and write the last one as a PNG");
     app.add_option(
@@ -143,6 +150,8 @@ int RunProgram(int argc, char** argv) {
         return 2;
     }
     window.screenshot = screenshot;
+    window.autopilot = autopilotInWindow;
+    window.screenshotState = screenshotState;
     bool framesGiven = app.count("--frames") > 0;
     window.frames = framesGiven ? headlessOptions.frames : (screenshot.empty() ? 0 : 5);
     window.scenes = scene.empty() ? GameSceneList() : std::vector<std::string>{ScenePath(scene)};
