@@ -1,5 +1,5 @@
 # arena_layer(NAME DIRS <dir>... [EXCLUDE <regex>] LINKS <link args>): one
-# static library from every .cpp under the DIRS. A layer with no sources yet
+# shared library from every .cpp under the DIRS. A layer with no sources yet
 # is an interface target, so folders can fill in without touching the build.
 function(arena_layer name)
   cmake_parse_arguments(L "" "EXCLUDE" "DIRS;LINKS" ${ARGN})

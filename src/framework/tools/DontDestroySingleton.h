@@ -1,13 +1,11 @@
 #pragma once
-// DontDestroySingleton<T>: a single instance that is meant to outlive scene
-// loads. When an instance is created while another is live, the new one's
-// object is destroyed at once; otherwise it becomes the instance and its
-// object is moved to the scene's roots. It does not search the scene for
-// duplicates as Singleton<T> does.
-//
-// The engine builds every scene afresh and keeps no objects across a load,
-// so today such an object still ends with its scene; Instance() then reads
-// none and the next scene's instance takes over.
+// DontDestroySingleton<T>: a single instance that outlives scene loads.
+// When an instance is created while another is live (the next scene brings
+// its own), the new one's object is destroyed at once; otherwise it becomes
+// the instance and its object becomes a root kept across loads
+// (Scene::DontDestroyOnLoad): the next scene takes it over, and Instance()
+// stays the same object. It does not search the scene for duplicates as
+// Singleton<T> does.
 #include "framework/tools/Singleton.h"
 
 namespace Vantor::Tools {
@@ -21,7 +19,7 @@ public:
             return;
         }
         Singleton<T>::SetInstance(static_cast<T*>(this));
-        this->GetTransform().SetParent(nullptr);
+        this->GetScene().DontDestroyOnLoad(this->GetSceneObject());
     }
 };
 

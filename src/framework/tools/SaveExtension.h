@@ -3,8 +3,10 @@
 // Base64 text (RFC 4648, "=" padding, no line breaks) of its binary record
 // (see platform/services/BinaryRecord.h for the byte layout).
 //
-// A stored text that cannot be decoded (not Base64, not a record, a record
-// of another class) is never lost: it is copied aside under
+// The record is read back in the layout it is written in (the class's
+// fields, once each, in declaration order). A stored text that cannot be
+// read so (not Base64, not a record, a record of another class, entries
+// reordered, missing or unknown) is never lost: it is copied aside under
 // "<key>.damaged" (or "<key>.damaged-2", ... when that one is taken by other
 // text), one error naming the key and the fault is logged, and the caller's
 // default is used. The damaged entry under `key` itself is replaced by the
@@ -40,9 +42,8 @@ public:
         return defaultValue;
     }
 
-    // Fills `target` from the stored record (fields the record lacks keep
-    // their values). On Missing or Damaged `target` is left as it was, also
-    // when the record fails half-way. For classes that cannot be moved
+    // Fills `target` from the stored record. On Missing or Damaged `target`
+    // is left as it was, also when the record fails half-way. For classes that cannot be moved
     // (shared records such as PlayerData).
     template <Platform::RecordFields T>
     static LoadResult LoadInto(std::string_view key, T& target) {
@@ -70,6 +71,7 @@ public:
             T trial{};
             Platform::RecordReadVisitor trialReader(record);
             trial.VisitRecord(trialReader);
+            trialReader.Finish();
             Platform::RecordReadVisitor reader(record);
             target.VisitRecord(reader);
         } catch (const Platform::RecordError& error) {

@@ -189,6 +189,60 @@ void Scene::ProcessPendingDestroys() {
     componentGraveyard.clear();
 }
 
+void Scene::DontDestroyOnLoad(SceneObject& object) {
+    if (object.destroyed) return;
+    if (object.parent) object.GetTransform().SetParent(nullptr);
+    object.keptAcrossLoads = true;
+}
+
+std::vector<SceneObject*> Scene::KeptRoots() const {
+    std::vector<SceneObject*> kept;
+    for (auto& root : roots)
+        if (root->keptAcrossLoads && !root->destroyed) kept.push_back(root.get());
+    return kept;
+}
+
+void Scene::MoveRootTo(SceneObject& root, Scene& target) {
+    assert(root.isRoot && "Scene::MoveRootTo: only a root moves between scenes");
+    if (root.destroyed || &target == this) return;
+    ListenerScope::Use scope(listenerScope);
+    std::vector<SceneObject*> objects;
+    std::vector<Component*> comps;
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        objects.push_back(o);
+        for (auto& c : o->components)
+            if (!c->destroyed) comps.push_back(c.get());
+        for (auto it = o->children.rbegin(); it != o->children.rend(); ++it)
+            stack.push_back(it->get());
+    }
+    // Leave this scene as a deactivation would: OnDisable (services let go),
+    // routines end, no start left queued here.
+    std::vector<Component*> enabled;
+    for (Component* c : comps)
+        if (c->enabledNow) enabled.push_back(c);
+    SortByOrder(enabled);
+    for (Component* c : enabled) DisableComponent(*c);
+    for (Component* c : comps) {
+        routines.StopAll(c);
+        c->startQueued = false;
+    }
+    std::erase_if(pendingStarts, [&](Component* c) {
+        return std::find(comps.begin(), comps.end(), c) != comps.end();
+    });
+    for (SceneObject* o : objects) {
+        o->activeInHierarchy = false;
+        o->scene = &target;
+    }
+    std::unique_ptr<SceneObject> owned = Detach(root);
+    target.Attach(std::move(owned), nullptr);
+    root.keptAcrossLoads = true;
+    // Join the new scene: OnEnable again, OnStart for what never started.
+    target.OnActiveChanged(root);
+}
+
 SceneObject* Scene::Find(std::string_view path) const {
     std::size_t slash = path.find('/');
     std::string_view rootName = path.substr(0, slash);

@@ -102,6 +102,20 @@ public:
     void LoadScene(int index) { pendingLoad = index; }
     int PendingLoad() const { return pendingLoad; }
 
+    // Keeps `object` across scene loads: it becomes a root (if it was not)
+    // and the scene list hands it, whole, to the scene that replaces this
+    // one. Its components see OnDisable before the load and OnEnable after
+    // it (so they leave this scene's services and join the next one's); they
+    // are not created or started again, and their routines end. Listeners
+    // bound to its components stay; plain callables it added belong to
+    // this scene and end with it.
+    void DontDestroyOnLoad(SceneObject& object);
+    // The roots kept across loads, in order.
+    std::vector<SceneObject*> KeptRoots() const;
+    // Moves the kept root `root` and everything beneath it into `target`, as
+    // a load does (see DontDestroyOnLoad).
+    void MoveRootTo(SceneObject& root, Scene& target);
+
     // --- Services ---
     template <class T>
     T& GetService() {

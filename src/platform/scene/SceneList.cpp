@@ -9,15 +9,21 @@ namespace Platform {
 
 SceneList::SceneList(std::vector<std::string> scenePaths) : paths(std::move(scenePaths)) {}
 
-SceneList::~SceneList() { current.reset(); }
+SceneList::~SceneList() {
+    current.reset();
+}
 
 Scene& SceneList::Load(int index) {
     if (index < 0 || index >= Count())
-        throw AssetError({fmt::format("scenes: there is no scene {} (the list has {})", index, Count())});
+        throw AssetError(
+            {fmt::format("scenes: there is no scene {} (the list has {})", index, Count())});
+    auto scene = std::make_unique<Scene>(paths[static_cast<std::size_t>(index)]);
+    // Objects kept across loads join the new scene before the old one goes.
+    if (current)
+        for (SceneObject* kept : current->KeptRoots()) current->MoveRootTo(*kept, *scene);
     current.reset();
     currentIndex = index;
     ++loads;
-    auto scene = std::make_unique<Scene>(paths[static_cast<std::size_t>(index)]);
     TemplateBuilder::LoadScene(paths[static_cast<std::size_t>(index)], *scene);
     current = std::move(scene);
     if (OnSceneLoaded) OnSceneLoaded(*current);

@@ -1,8 +1,10 @@
 #pragma once
 // The game's scenes by index (index 0 is the game scene) and the one that is
 // loaded. A load asked for during a frame (Scene::LoadScene) happens after
-// that frame: the old scene is destroyed whole, then the new one is built.
-// Process-wide things (signal hub, preferences, loaded assets) survive.
+// that frame: the objects kept across loads (Scene::DontDestroyOnLoad) move
+// to the new scene, the old scene is destroyed whole, then the new one is
+// built from its file. Process-wide things (signal hub, preferences, loaded
+// assets) survive.
 #include <functional>
 #include <memory>
 #include <string>

@@ -42,7 +42,7 @@ public:
     // enabled at once.
     template <class T, class... Args>
     T& AddComponent(Args&&... args);
-    // Adds a component made elsewhere (the asset loader); `enable` false
+    // Adds a component made elsewhere (the asset loader); `activate` false
     // leaves OnCreate/OnEnable to a later activation pass.
     Component& AddComponent(std::unique_ptr<Component> component, std::uint32_t hookMask,
                             int executionOrder, bool activate = true);
@@ -91,6 +91,8 @@ public:
     SceneObject* Find(std::string_view path) const;
 
     bool IsDestroyed() const { return destroyed; }
+    // Whether the scene list hands it to the next scene (Scene::DontDestroyOnLoad).
+    bool KeptAcrossLoads() const { return keptAcrossLoads; }
 
 private:
     friend class Scene;
@@ -115,6 +117,7 @@ private:
     bool activeSelf = true;
     bool activeInHierarchy = false;  // set when the object joins the scene
     bool isRoot = false;             // attached to the scene without a parent
+    bool keptAcrossLoads = false;    // Scene::DontDestroyOnLoad
     bool destroyed = false;
 };
 

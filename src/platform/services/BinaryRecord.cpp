@@ -395,17 +395,46 @@ std::string_view StoredKindName(const RecordEntry& entry) {
 
 template <class V>
 void RecordReadVisitor::Assign(std::string_view name, V& value) {
-    const RecordEntry* entry = record.Find(name);
-    if (entry == nullptr) return;
-    if (const V* stored = std::get_if<V>(&entry->value)) {
+    const RecordEntry& entry = Next(name);
+    if (const V* stored = std::get_if<V>(&entry.value)) {
         value = *stored;
         return;
     }
     throw RecordError(
         fmt::format("bad record at byte {}: field \"{}\" of {} is stored as {}, but "
                     "the class declares {}",
-                    entry->offset, name, record.className, StoredKindName(*entry), KindName<V>()),
-        entry->offset);
+                    entry.offset, name, record.className, StoredKindName(entry), KindName<V>()),
+        entry.offset);
+}
+
+const RecordEntry& RecordReadVisitor::Next(std::string_view name) {
+    if (next >= record.entries.size()) {
+        // The end byte follows the last entry; a record without entries ends
+        // right after its object number.
+        throw RecordError(fmt::format("bad record: field \"{}\" of {} is missing (the record "
+                                      "holds {} of the class's fields)",
+                                      name, record.className, record.entries.size()),
+                          0);
+    }
+    const RecordEntry& entry = record.entries[next];
+    if (entry.name != name) {
+        throw RecordError(
+            fmt::format("bad record at byte {}: field \"{}\" of {} is stored where \"{}\" "
+                        "belongs (fields are stored once each, in the class's order)",
+                        entry.offset, entry.name, record.className, name),
+            entry.offset);
+    }
+    ++next;
+    return entry;
+}
+
+void RecordReadVisitor::Finish() const {
+    if (next < record.entries.size()) {
+        const RecordEntry& extra = record.entries[next];
+        throw RecordError(fmt::format("bad record at byte {}: field \"{}\" is not a field of {}",
+                                      extra.offset, extra.name, record.className),
+                          extra.offset);
+    }
 }
 
 void RecordReadVisitor::Field(std::string_view name, std::int32_t& value) {
@@ -423,49 +452,49 @@ void RecordReadVisitor::Field(std::string_view name, std::string& value) {
 
 namespace {
 
-// The records of entry `name` if it is stored as a nested record (list =
-// false) or a list, each of class `className`; nullptr when it is not stored.
-const RecordNodes* FindNodes(const BinaryRecord& record, std::string_view name, bool list,
-                             std::string_view className) {
-    const RecordEntry* entry = record.Find(name);
-    if (entry == nullptr) return nullptr;
-    const auto* nodes = std::get_if<RecordNodes>(&entry->value);
+// The records of `entry`, which must be stored as a nested record (list =
+// false) or a list, each of class `className`.
+const RecordNodes& NodesOf(const BinaryRecord& record, const RecordEntry& entry, bool list,
+                           std::string_view className) {
+    const auto* nodes = std::get_if<RecordNodes>(&entry.value);
     if (nodes == nullptr || nodes->list != list) {
-        throw RecordError(fmt::format("bad record at byte {}: field \"{}\" of {} is stored as {}, "
-                                      "but the class declares {}",
-                                      entry->offset, name, record.className, StoredKindName(*entry),
-                                      list ? "a list of records" : "a record"),
-                          entry->offset);
+        throw RecordError(
+            fmt::format("bad record at byte {}: field \"{}\" of {} is stored as {}, "
+                        "but the class declares {}",
+                        entry.offset, entry.name, record.className, StoredKindName(entry),
+                        list ? "a list of records" : "a record"),
+            entry.offset);
     }
     for (const BinaryRecord& element : nodes->records) {
         if (element.className != className) {
             throw RecordError(
                 fmt::format("bad record at byte {}: field \"{}\" of {} holds a record of class "
                             "\"{}\", expected \"{}\"",
-                            entry->offset, name, record.className, element.className, className),
-                entry->offset);
+                            entry.offset, entry.name, record.className, element.className,
+                            className),
+                entry.offset);
         }
     }
-    return nodes;
+    return *nodes;
 }
 
 }  // namespace
 
 void RecordReadVisitor::Nested(std::string_view name, std::string_view className,
                                const std::function<void(RecordVisitor&)>& visit) {
-    const RecordNodes* nodes = FindNodes(record, name, false, className);
-    if (nodes == nullptr) return;
-    RecordReadVisitor reader(nodes->records.front());
+    const RecordNodes& nodes = NodesOf(record, Next(name), false, className);
+    RecordReadVisitor reader(nodes.records.front());
     visit(reader);
+    reader.Finish();
 }
 
 void RecordReadVisitor::List(std::string_view name, RecordListSlot& slot) {
-    const RecordNodes* nodes = FindNodes(record, name, true, slot.className);
-    if (nodes == nullptr) return;
-    slot.resize(nodes->records.size());
-    for (std::size_t i = 0; i < nodes->records.size(); ++i) {
-        RecordReadVisitor reader(nodes->records[i]);
+    const RecordNodes& nodes = NodesOf(record, Next(name), true, slot.className);
+    slot.resize(nodes.records.size());
+    for (std::size_t i = 0; i < nodes.records.size(); ++i) {
+        RecordReadVisitor reader(nodes.records[i]);
         slot.visitElement(i, reader);
+        reader.Finish();
     }
 }
 

@@ -218,11 +218,14 @@ private:
     BinaryRecordWriter& writer;
 };
 
-// Assigns each listed field from the stored entry of the same name. A field
-// with no stored entry keeps its value (a record saved before the field
-// existed loads with the default); a stored entry of another type, or a
-// nested record of another class, throws RecordError; stored entries no
-// field asks for are ignored.
+// Reads the record back in the layout it was written in: the stored entries
+// must be exactly the listed fields, one each, in declaration order, each
+// with its declared type (and nested records of the declared class). A
+// record in any other shape (entries reordered, one missing, an unknown one
+// added) is not this class's record: it throws RecordError naming the first
+// difference, so it is treated as damaged rather than half-read (and then
+// silently cut down by the next save). Call Finish after the field list to
+// check that nothing is left over.
 class RecordReadVisitor final : public RecordVisitor {
 public:
     explicit RecordReadVisitor(const BinaryRecord& record) : record(record) {}
@@ -234,12 +237,18 @@ public:
     void Nested(std::string_view name, std::string_view className,
                 const std::function<void(RecordVisitor&)>& visit) override;
     void List(std::string_view name, RecordListSlot& slot) override;
+    // Throws RecordError when stored entries are left that no field took.
+    void Finish() const;
 
 private:
     template <class V>
     void Assign(std::string_view name, V& value);
+    // The stored entry for the next listed field `name`; throws when the
+    // record has no more entries or the next one is another field.
+    const RecordEntry& Next(std::string_view name);
 
     const BinaryRecord& record;
+    std::size_t next = 0;
 };
 
 template <RecordFields T>
@@ -255,8 +264,8 @@ std::vector<std::uint8_t> WriteRecord(const T& value) {
 }
 
 // Reads a record of class T: a default T with the stored fields assigned.
-// Throws RecordError for bad bytes, a record of another class, or a field
-// stored with another type.
+// Throws RecordError for bad bytes, a record of another class, or entries
+// that are not the class's fields in its order and types.
 template <RecordFields T>
 T ReadRecord(std::span<const std::uint8_t> bytes) {
     const BinaryRecord record = ReadBinaryRecord(bytes);
@@ -269,6 +278,7 @@ T ReadRecord(std::span<const std::uint8_t> bytes) {
     T value{};
     RecordReadVisitor visitor(record);
     value.VisitRecord(visitor);
+    visitor.Finish();
     return value;
 }
 

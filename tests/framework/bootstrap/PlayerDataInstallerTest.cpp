@@ -118,9 +118,52 @@ std::string CutShort() {
     return TestSupport::Base64Of(bytes);
 }
 
+// The fields of a default record in another shape.
+std::string Reordered() {
+    return TestSupport::Base64Of(TestSupport::LayoutBytes("Arena.PlayerData, arena_data")
+                                     .Int("FakeLevelIndex", 0)
+                                     .Int("LevelIndex", 2)
+                                     .Float("Money", 0)
+                                     .Bool("FirstLaunchInGameForSDK", false)
+                                     .Bool("TutorialCompleted", false)
+                                     .Bool("Vibratto", true)
+                                     .Bool("LastGameIsWin", false)
+                                     .Bool("FirstLevelsCicle", false)
+                                     .End());
+}
+
+std::string OneMissing() {
+    return TestSupport::Base64Of(TestSupport::LayoutBytes("Arena.PlayerData, arena_data")
+                                     .Int("LevelIndex", 2)
+                                     .Int("FakeLevelIndex", 0)
+                                     .Float("Money", 0)
+                                     .Bool("FirstLaunchInGameForSDK", false)
+                                     .Bool("TutorialCompleted", false)
+                                     .Bool("Vibratto", true)
+                                     .Bool("LastGameIsWin", false)
+                                     .End());
+}
+
+std::string UnknownAdded() {
+    return TestSupport::Base64Of(TestSupport::LayoutBytes("Arena.PlayerData, arena_data")
+                                     .Int("LevelIndex", 2)
+                                     .Int("FakeLevelIndex", 0)
+                                     .Float("Money", 0)
+                                     .Bool("FirstLaunchInGameForSDK", false)
+                                     .Bool("TutorialCompleted", false)
+                                     .Bool("Vibratto", true)
+                                     .Bool("LastGameIsWin", false)
+                                     .Bool("FirstLevelsCicle", false)
+                                     .Int("Gems", 5)
+                                     .End());
+}
+
 std::string MoneyStoredAsInteger() {
-    return TestSupport::Base64Of(
-        TestSupport::LayoutBytes("Arena.PlayerData, arena_data").Int("Money", 5).End());
+    return TestSupport::Base64Of(TestSupport::LayoutBytes("Arena.PlayerData, arena_data")
+                                     .Int("LevelIndex", 2)
+                                     .Int("FakeLevelIndex", 0)
+                                     .Int("Money", 5)
+                                     .End());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,7 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"CutShort", CutShort()},
                       DamagedCase{"OtherClass", TestSupport::Base64Of(TestSupport::ProgressRecord(
                                                     WithLevel(2), "Other.Record"))},
-                      DamagedCase{"FieldOfAnotherType", MoneyStoredAsInteger()}),
+                      DamagedCase{"FieldOfAnotherType", MoneyStoredAsInteger()},
+                      DamagedCase{"EntriesReordered", Reordered()},
+                      DamagedCase{"OneEntryMissing", OneMissing()},
+                      DamagedCase{"UnknownEntryAdded", UnknownAdded()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The scene side: the installer feeds the systems and writes on SaveEvent.

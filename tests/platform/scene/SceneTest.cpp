@@ -1,6 +1,7 @@
 // Lifecycle order, activation, execution order and destruction of the scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,9 @@ public:
     static constexpr int ExecutionOrder = -100;
 };
 
-Recorder& AddRecorder(SceneObject& o, std::string label) { return o.AddComponent<Recorder>(std::move(label)); }
+Recorder& AddRecorder(SceneObject& o, std::string label) {
+    return o.AddComponent<Recorder>(std::move(label));
+}
 
 class SceneTest : public ::testing::Test {
 protected:
@@ -82,7 +85,8 @@ TEST_F(SceneTest, LifecycleRunsCreateEnableStartThenPerFrameHooks) {
 
     journal.clear();
     scene.DestroyNow(o);
-    EXPECT_EQ(journal, (std::vector<std::string>{"A.Destroy"})) << "no second OnDisable for an inactive object";
+    EXPECT_EQ(journal, (std::vector<std::string>{"A.Destroy"}))
+        << "no second OnDisable for an inactive object";
 }
 
 TEST_F(SceneTest, InactiveSubtreeReceivesNothingUntilActivated) {
@@ -112,7 +116,8 @@ TEST_F(SceneTest, ReEnablingDoesNotStartOrCreateAgain) {
     scene.Frame(Frame60);
     r.SetEnabled(true);
     scene.Frame(Frame60);
-    EXPECT_EQ(journal, (std::vector<std::string>{"A.Disable", "A.Enable", "A.Fixed", "A.Update", "A.Late"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"A.Disable", "A.Enable", "A.Fixed", "A.Update", "A.Late"}));
 }
 
 TEST_F(SceneTest, ExecutionOrderThenDepthFirstEnumerationOrder) {
@@ -144,7 +149,8 @@ TEST_F(SceneTest, DeferredDestroyKeepsRefsUntilTheEndOfTheFrame) {
     EXPECT_FALSE(ref);
     EXPECT_FALSE(objectRef);
     EXPECT_FALSE(transformRef);
-    EXPECT_EQ(journal, (std::vector<std::string>{"D.Start", "D.Update", "D.Late", "D.Disable", "D.Destroy"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"D.Start", "D.Update", "D.Late", "D.Disable",
+                                                 "D.Destroy"}));
     EXPECT_TRUE(scene.Roots().empty());
 }
 
@@ -214,7 +220,8 @@ TEST_F(SceneTest, ReparentingKeepsTheWorldPose) {
     EXPECT_NEAR(p.y, 2, 1e-4);
     EXPECT_NEAR(p.z, 3, 1e-4);
     parent.GetTransform().SetPosition({20, 0, 0});
-    EXPECT_NEAR(child.GetTransform().Position().x, 11, 1e-4) << "a moved parent carries its children";
+    EXPECT_NEAR(child.GetTransform().Position().x, 11, 1e-4)
+        << "a moved parent carries its children";
     // +90 degrees about Y turns forward (+Z) to the right (+X).
     glm::vec3 f = parent.GetTransform().Forward();
     EXPECT_NEAR(f.x, 1, 1e-5);
@@ -237,7 +244,47 @@ TEST(SceneListTest, ReloadReplacesTheSceneAfterTheFrameAndKeepsProcessWideState)
     EXPECT_FALSE(oldRoot);
     EXPECT_EQ(scenes.LoadCount(), 2);
     ASSERT_NE(scenes.Current()->Find("Root"), nullptr);
-    EXPECT_EQ(Resources::LoadTemplate("Scenes/Main"), cached) << "loaded assets live for the process";
+    EXPECT_EQ(Resources::LoadTemplate("Scenes/Main"), cached)
+        << "loaded assets live for the process";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneListTest, AnObjectKeptAcrossLoadsLeavesTheOldSceneAndJoinsTheNewOne) {
+    TestSupport::TempDir dir;
+    dir.Write("Scenes/Main.json", R"({"objects": [{"name": "Root"}]})");
+    TestSupport::ScopedAssetsRoot root(dir.Path());
+    SceneList scenes({"Scenes/Main"});
+    Scene* first = &scenes.Load(0);
+    SceneObject& holder = first->CreateObject("Holder");
+    SceneObject& kept = first->CreateObject("Kept", &holder.GetTransform());
+    kept.AddComponent<Recorder>("K");
+    first->CreateObject("Child", &kept.GetTransform()).AddComponent<Recorder>("C");
+    first->DontDestroyOnLoad(kept);
+    EXPECT_EQ(kept.Parent(), nullptr) << "a kept object becomes a root";
+    scenes.Frame(Frame60);
+    journal.clear();
+
+    first->LoadScene(0);
+    scenes.Frame(Frame60);
+    Scene& second = *scenes.Current();
+    EXPECT_EQ(&kept.GetScene(), &second);
+    EXPECT_EQ(second.Find("Kept/Child")->GetComponent<Recorder>()->label, "C");
+    EXPECT_NE(second.Find("Root"), nullptr);
+    EXPECT_EQ(second.Find("Holder"), nullptr) << "only the kept object moves";
+    std::vector<std::string> moves;
+    for (const std::string& e : journal)
+        if (e.find("Update") == std::string::npos && e.find("Fixed") == std::string::npos &&
+            e.find("Late") == std::string::npos)
+            moves.push_back(e);
+    EXPECT_EQ(moves, (std::vector<std::string>{"K.Disable", "C.Disable", "K.Enable", "C.Enable"}))
+        << "no second Create or Start, no Destroy";
+    journal.clear();
+    scenes.Frame(Frame60);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "K.Update"), journal.end())
+        << "the new scene runs it";
 }
 
 }  // namespace

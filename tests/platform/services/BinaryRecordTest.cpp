@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -151,22 +152,78 @@ TEST(BinaryRecordTest, PlayerDataRoundTripsThroughItsFieldList) {
                                                "Vibratto", "LastGameIsWin", "FirstLevelsCicle"}));
 }
 
-TEST(BinaryRecordTest, MissingFieldsKeepTheirDefaultsAndUnknownOnesAreIgnored) {
+// A record is read back in the layout it is written in; any other shape is
+// not this class's record.
+struct P {
+    static constexpr std::string_view RecordName = "P";
+    int A = 0;
+    float M = 0;
+    bool V = false;
+    void VisitRecord(RecordVisitor& v) {
+        v.Field("A", A);
+        v.Field("M", M);
+        v.Field("V", V);
+    }
+};
+
+struct ShapeCase {
+    const char* name;
+    std::function<void(BinaryRecordWriter&)> entries;
+    const char* expected;
+    friend void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RecordShapeTest : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(RecordShapeTest, AnyOtherShapeThanTheClassLayoutIsRefused) {
     BinaryRecordWriter writer;
-    writer.BeginObject("Arena.PlayerData");
-    writer.Int("LevelIndex", 4);
-    writer.Float("RemovedLongAgo", 1.0f);
+    writer.BeginObject("P");
+    GetParam().entries(writer);
     writer.End();
-    const PlayerData loaded = ReadRecord<PlayerData>(writer.Bytes());
-    EXPECT_EQ(loaded.LevelIndex, 4);
-    EXPECT_TRUE(loaded.Vibratto);
-    EXPECT_EQ(loaded.Money, 0.0f);
+    try {
+        ReadRecord<P>(writer.Bytes());
+        FAIL() << "accepted";
+    } catch (const RecordError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().expected), std::string::npos) << e.what();
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, RecordShapeTest,
+    ::testing::Values(ShapeCase{"Reordered",
+                                [](BinaryRecordWriter& w) {
+                                    w.Float("M", 1);
+                                    w.Int("A", 1);
+                                    w.Bool("V", true);
+                                },
+                                "field \"M\" of P is stored where \"A\" belongs"},
+                      ShapeCase{"MissingLast",
+                                [](BinaryRecordWriter& w) {
+                                    w.Int("A", 1);
+                                    w.Float("M", 1);
+                                },
+                                "field \"V\" of P is missing"},
+                      ShapeCase{"MissingInTheMiddle",
+                                [](BinaryRecordWriter& w) {
+                                    w.Int("A", 1);
+                                    w.Bool("V", true);
+                                },
+                                "field \"V\" of P is stored where \"M\" belongs"},
+                      ShapeCase{"UnknownAdded",
+                                [](BinaryRecordWriter& w) {
+                                    w.Int("A", 1);
+                                    w.Float("M", 1);
+                                    w.Bool("V", true);
+                                    w.Float("RemovedLongAgo", 1);
+                                },
+                                "field \"RemovedLongAgo\" is not a field of P"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BinaryRecordTest, FieldStoredWithAnotherTypeIsAnError) {
     BinaryRecordWriter writer;
     writer.BeginObject("Arena.PlayerData");
     writer.Int("LevelIndex", 4);
+    writer.Int("FakeLevelIndex", 4);
     writer.Int("Money", 12);
     writer.End();
     try {
@@ -178,8 +235,10 @@ TEST(BinaryRecordTest, FieldStoredWithAnotherTypeIsAnError) {
         EXPECT_NE(message.find("an integer"), std::string::npos) << message;
         EXPECT_NE(message.find("a float"), std::string::npos) << message;
         // Start byte, type entry with its 16-unit class name, object number,
-        // then the whole "LevelIndex" entry: the tag of "Money" follows.
-        EXPECT_EQ(e.Offset(), 1u + (1 + 4 + 1 + 4 + 2 * 16) + 4 + (1 + 1 + 4 + 2 * 10 + 4));
+        // then the whole "LevelIndex" and "FakeLevelIndex" entries: the tag
+        // of "Money" follows.
+        EXPECT_EQ(e.Offset(), 1u + (1 + 4 + 1 + 4 + 2 * 16) + 4 + (1 + 1 + 4 + 2 * 10 + 4) +
+                                  (1 + 1 + 4 + 2 * 14 + 4));
     }
 }
 
