@@ -219,7 +219,8 @@ int RunMatches(const MatchOptions& options) {
             if (r.match == 1) firstMoney = r.moneyBefore;
             (r.win ? totals.wins : totals.losses) += 1;
             totals.gameSeconds += r.gameSeconds;
-            if (report) report << r.Json().dump() << '\n';
+            // Flushed per match: a run that is stopped keeps what it played.
+            if (report) report << r.Json().dump() << std::endl;
             PrintProgress(terminal, r, options.matches, totals);
             last = r;
             if (r.match >= options.matches) break;
