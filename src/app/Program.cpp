@@ -9,9 +9,12 @@
 #include <CLI/CLI.hpp>
 #pragma GCC diagnostic pop
 
+#include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "app/HeadlessHost.h"
@@ -21,6 +24,7 @@
 #include "app/WindowHost.h"
 #include "flow/LevelCheck.h"
 #include "platform/assets/AssetCheck.h"
+#include "platform/assets/JsonText.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
 #include "platform/services/Preferences.h"
@@ -58,6 +62,15 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
     return width >= 64 && height >= 64;
 }
 
+// A seed: decimal digits only, within 64 bits. "-1" and numbers beyond
+// 2^64 - 1 are refused rather than wrapped or clamped into another seed.
+bool ParseSeed(const std::string& text, std::uint64_t& seed) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+    const char* end = text.data() + text.size();
+    const auto [at, fault] = std::from_chars(text.data(), end, seed);
+    return fault == std::errc() && at == end;
+}
+
 // "Scenes/RenderTest" or "Scenes/RenderTest.json" -> "Scenes/RenderTest".
 std::string ScenePath(std::string path) {
     if (path.size() > 5 && path.ends_with(".json")) path.resize(path.size() - 5);
@@ -76,7 +89,7 @@ int RunProgram(int argc, char** argv) {
     HeadlessOptions headlessOptions;
     std::string assets;
     std::string prefs;
-    std::uint64_t seed = Platform::Random::DefaultSeed;
+    std::string seedText;
     CLI::Option* headlessFlag =
         app.add_flag("--headless", headless, "Play with no window, at a fixed 1/60 s frame time");
     CLI::Option* framesOption =
@@ -98,8 +111,9 @@ int RunProgram(int argc, char** argv) {
     app.add_option(
         "--prefs", prefs,
         "The preferences file holding progress and settings (default: the user's data folder)");
-    app.add_option("--seed", seed,
-                   "Seed of the random generator; the same seed replays the same matches");
+    app.add_option("--seed", seedText,
+                   "Seed of the random generator, a whole number from 0 to 18446744073709551615; "
+                   "the same seed replays the same matches");
     app.add_flag("-v,--verbose", verbose, "Print information lines, not only warnings and errors");
     std::string windowSize, screenshot, scene;
     app.add_option("--window", windowSize, "Window size in points, WxH (default 720x1280)");
@@ -131,8 +145,29 @@ int RunProgram(int argc, char** argv) {
     if (!assets.empty()) Platform::Resources::SetRoot(assets);
     if (check->parsed()) return CheckAssets();
 
-    Platform::Preferences::Open(prefs.empty() ? Platform::Preferences::DefaultPath()
-                                              : std::filesystem::path(prefs));
+    std::uint64_t seed = Platform::Random::DefaultSeed;
+    if (!seedText.empty() && !ParseSeed(seedText, seed)) {
+        std::fprintf(stderr, "arena: --seed %s: expected a whole number from 0 to %llu\n",
+                     Platform::Printable(seedText).c_str(),
+                     static_cast<unsigned long long>(UINT64_MAX));
+        return 2;
+    }
+    if (!scene.empty()) {
+        if (std::optional<std::string> bad = Platform::Resources::CheckPath(ScenePath(scene))) {
+            std::fprintf(stderr, "arena: --scene %s: %s\n", Platform::Printable(scene).c_str(),
+                         bad->c_str());
+            return 2;
+        }
+    }
+
+    // `progress show` only looks: a damaged file is reported and left as it
+    // is. Everything else opens the store the game's way.
+    const bool onlyReads = progress.show && progress.show->parsed();
+    const bool opened = Platform::Preferences::Open(
+        prefs.empty() ? Platform::Preferences::DefaultPath() : std::filesystem::path(prefs),
+        onlyReads ? Platform::Preferences::Access::ReadOnly
+                  : Platform::Preferences::Access::ReadWrite);
+    if (onlyReads && !opened) return 1;
     if (progress.Parsed()) return RunProgressCommand(progress);
     Platform::Random::Seed(seed);
     if (!scene.empty()) headlessOptions.scenes = {ScenePath(scene)};

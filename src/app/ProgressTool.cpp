@@ -3,6 +3,7 @@
 #include <spdlog/fmt/fmt.h>
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include "data/PlayerData.h"
 #include "framework/bootstrap/PlayerDataInstaller.h"
 #include "framework/tools/SaveExtension.h"
+#include "platform/assets/InputLimits.h"
+#include "platform/assets/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/services/Preferences.h"
 
@@ -33,7 +36,17 @@ struct JsonWriter {
     void Field(const char* name, float& value) { out[name] = std::stod(fmt::format("{}", value)); }
 };
 
-// Sets the one field named `name` from text.
+// The values a stored field may take: counts are never negative, and money
+// stays where a float still holds every whole number (above 2^24 adding 1
+// is lost).
+constexpr std::int64_t MinCount = 0;
+constexpr std::int64_t MaxCount = Platform::InputLimits::MaxInt32;
+constexpr double MinMoney = 0.0;
+constexpr double MaxMoney = Platform::InputLimits::MaxExactFloatInteger;
+
+// Sets the one field named `name` from text. Numbers are read strictly:
+// decimal only, no spaces, no hexadecimal, no "inf" or "nan", and a value
+// out of the field's range is refused rather than wrapped or rounded.
 struct FieldSetter {
     const std::string& name;
     const std::string& text;
@@ -43,26 +56,37 @@ struct FieldSetter {
     void Field(const char* field, std::int32_t& value) {
         if (name != field) return;
         found = true;
-        std::size_t used = 0;
-        try {
-            long long parsed = std::stoll(text, &used);
-            if (used != text.size() || parsed < INT32_MIN || parsed > INT32_MAX)
-                throw std::out_of_range(text);
+        std::int64_t parsed = 0;
+        const char* end = text.data() + text.size();
+        const auto [at, fault] = std::from_chars(text.data(), end, parsed);
+        if (fault == std::errc::result_out_of_range ||
+            (fault == std::errc() && at == end && (parsed < MinCount || parsed > MaxCount))) {
+            error = fmt::format("{}={} is out of range: {} holds whole numbers from {} to {}", name,
+                                Platform::Printable(text), name, MinCount, MaxCount);
+        } else if (fault != std::errc() || at != end) {
+            error = fmt::format("{} needs a whole number from {} to {}, not {}", name, MinCount,
+                                MaxCount, Platform::Quoted(text));
+        } else {
             value = static_cast<std::int32_t>(parsed);
-        } catch (const std::exception&) {
-            error = name + " needs a whole number, not \"" + text + "\"";
         }
     }
     void Field(const char* field, float& value) {
         if (name != field) return;
         found = true;
-        std::size_t used = 0;
-        try {
-            float parsed = std::stof(text, &used);
-            if (used != text.size() || !std::isfinite(parsed)) throw std::out_of_range(text);
-            value = parsed;
-        } catch (const std::exception&) {
-            error = name + " needs a number, not \"" + text + "\"";
+        double parsed = 0;
+        const char* end = text.data() + text.size();
+        const auto [at, fault] =
+            std::from_chars(text.data(), end, parsed, std::chars_format::general);
+        const bool number = (fault == std::errc() || fault == std::errc::result_out_of_range) &&
+                            at == end && !std::isnan(parsed);
+        if (number && (fault != std::errc() || !(parsed >= MinMoney && parsed <= MaxMoney))) {
+            error = fmt::format("{}={} is out of range: {} holds numbers from {} to {}", name,
+                                Platform::Printable(text), name, MinMoney, MaxMoney);
+        } else if (!number) {
+            error = fmt::format("{} needs a number from {} to {}, not {}", name, MinMoney, MaxMoney,
+                                Platform::Quoted(text));
+        } else {
+            value = static_cast<float>(parsed) + 0.0f;  // + 0: "-0" is stored as 0
         }
     }
     void Field(const char* field, bool& value) {
@@ -73,7 +97,7 @@ struct FieldSetter {
         else if (text == "false" || text == "0")
             value = false;
         else
-            error = name + " needs true or false, not \"" + text + "\"";
+            error = name + " needs true or false, not " + Platform::Quoted(text);
     }
 };
 
@@ -99,6 +123,36 @@ bool LoadStored(Arena::PlayerData& data, bool& isDefault) {
         return false;
     }
     return true;
+}
+
+int RunReset() {
+    using Platform::Preferences;
+    const std::string file = Preferences::Path().string();
+    if (!Preferences::HasKey(PlayerDataInstaller::SaveKey)) {
+        std::printf("progress: nothing is stored in %s; there is nothing to reset\n", file.c_str());
+        return 0;
+    }
+    Arena::PlayerData data;
+    std::string fault;
+    std::string aside;
+    if (SaveExtension::Peek(PlayerDataInstaller::SaveKey, data, fault) ==
+        SaveExtension::LoadResult::Damaged) {
+        aside = SaveExtension::AsideKeyFor(PlayerDataInstaller::SaveKey);
+        // Whatever it holds, text or a number, is kept as it is.
+        Preferences::CopyKey(PlayerDataInstaller::SaveKey, aside);
+    }
+    if (!Preferences::SaveProblem()) Preferences::DeleteKey(PlayerDataInstaller::SaveKey);
+    if (std::optional<std::string> problem = Preferences::SaveProblem()) {
+        Platform::Log::Error("progress",
+                             "the stored progress was not deleted ({}); {} is unchanged", *problem,
+                             file);
+        return 1;
+    }
+    if (!aside.empty())
+        std::printf("progress: the damaged record was kept under \"%s\"\n", aside.c_str());
+    std::printf(
+        "progress: the stored progress was deleted; the next game starts from a fresh one\n");
+    return 0;
 }
 
 }  // namespace
@@ -137,14 +191,15 @@ std::string ProgressAsJson() {
 std::string ApplyProgressAssignment(Arena::PlayerData& data, const std::string& assignment) {
     auto equals = assignment.find('=');
     if (equals == std::string::npos || equals == 0)
-        return "\"" + assignment + "\" is not FIELD=VALUE";
+        return Platform::Quoted(assignment) + " is not FIELD=VALUE";
     std::string name = assignment.substr(0, equals), text = assignment.substr(equals + 1);
     FieldSetter setter{name, text, false, {}};
     data.ListFields(setter);
     if (!setter.found) {
         FieldNames names;
         data.ListFields(names);
-        return "PlayerData has no field \"" + name + "\" (fields: " + names.list + ")";
+        return "PlayerData has no field " + Platform::Quoted(name) + " (fields: " + names.list +
+               ")";
     }
     return setter.error;
 }
@@ -170,23 +225,15 @@ int RunProgressCommand(const ProgressCommand& command) {
             }
         }
         PlayerDataInstaller::Save(data);
+        if (std::optional<std::string> problem = Platform::Preferences::SaveProblem()) {
+            Platform::Log::Error("progress", "nothing was stored ({}); {} is unchanged", *problem,
+                                 Platform::Preferences::Path().string());
+            return 1;
+        }
         std::printf("%s\n", ProgressAsJson().c_str());
         return 0;
     }
-    // reset
-    Arena::PlayerData data;
-    std::string fault;
-    if (SaveExtension::Peek(PlayerDataInstaller::SaveKey, data, fault) ==
-        SaveExtension::LoadResult::Damaged) {
-        std::string aside = SaveExtension::AsideKeyFor(PlayerDataInstaller::SaveKey);
-        Platform::Preferences::SetString(
-            aside, Platform::Preferences::GetString(PlayerDataInstaller::SaveKey));
-        std::printf("progress: the damaged record was kept under \"%s\"\n", aside.c_str());
-    }
-    Platform::Preferences::DeleteKey(PlayerDataInstaller::SaveKey);
-    std::printf(
-        "progress: the stored progress was deleted; the next game starts from a fresh one\n");
-    return 0;
+    return RunReset();
 }
 
 }  // namespace Arena::App

@@ -22,6 +22,13 @@ public:
     // Writes `message` into MessageText and shows its object.
     void ShowMessage(const std::string& message);
 
+    // Opens only while the game is still in Loading. A good load leaves
+    // Loading from inside its own entry (the countdown or the battle is
+    // entered before the entry of Loading has finished), and the screen
+    // opened at the end of that entry would otherwise cover the countdown
+    // and swallow the battle's joystick.
+    void Open() override;
+
     void VisitFields(Platform::FieldVisitor& v) override;
 };
 

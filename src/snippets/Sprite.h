@@ -14,7 +14,7 @@ class Text;
 namespace Snippets {
 
 struct Sprite {
-    // "rect" or "circle", as Image.sprite.
+    // Any Image.sprite name: "rect", "circle", an icon such as "sound-on".
     std::string shape = "rect";
     Platform::Color color{1.0f};
     // Shown by a Text on the image's object or its children; "" leaves it.

@@ -4,9 +4,9 @@
 // (see platform/services/BinaryRecord.h for the byte layout).
 //
 // The record is read back in the layout it is written in (the class's
-// fields, once each, in declaration order). A stored text that cannot be
-// read so (not Base64, not a record, a record of another class, entries
-// reordered, missing or unknown) is never lost: it is copied aside under
+// fields, once each, in declaration order). A stored value that cannot be
+// read so (an integer, not Base64, not a record, a record of another class,
+// entries reordered, missing or unknown) is never lost: it is copied aside under
 // "<key>.damaged" (or "<key>.damaged-2", ... when that one is taken by other
 // text), one error naming the key and the fault is logged, and the caller's
 // default is used. The damaged entry under `key` itself is replaced by the

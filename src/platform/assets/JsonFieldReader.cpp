@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
+#include "platform/assets/InputLimits.h"
+#include "platform/assets/JsonText.h"
 #include "platform/assets/Resources.h"
 #include "platform/scene/Transform.h"
 
@@ -10,24 +14,70 @@ namespace {
 
 const char* KindOf(const nlohmann::json& j) {
     switch (j.type()) {
-        case nlohmann::json::value_t::null: return "null";
-        case nlohmann::json::value_t::boolean: return "a bool";
+        case nlohmann::json::value_t::null:
+            return "null";
+        case nlohmann::json::value_t::boolean:
+            return "a bool";
         case nlohmann::json::value_t::number_integer:
-        case nlohmann::json::value_t::number_unsigned: return "an integer";
-        case nlohmann::json::value_t::number_float: return "a number";
-        case nlohmann::json::value_t::string: return "a string";
-        case nlohmann::json::value_t::array: return "a list";
-        case nlohmann::json::value_t::object: return "an object";
-        default: return "something else";
+        case nlohmann::json::value_t::number_unsigned:
+            return "an integer";
+        case nlohmann::json::value_t::number_float:
+            return "a number";
+        case nlohmann::json::value_t::string:
+            return "a string";
+        case nlohmann::json::value_t::array:
+            return "a list";
+        case nlohmann::json::value_t::object:
+            return "an object";
+        default:
+            return "something else";
     }
 }
+
+// The integer a JSON number holds, when it is a whole number of 32 bits.
+// The library keeps large positive numbers unsigned; reading those as
+// signed would wrap 18446744073709551615 to -1.
+std::optional<std::int32_t> Int32Of(const nlohmann::json& j) {
+    if (j.is_number_unsigned()) {
+        const auto number = j.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(InputLimits::MaxInt32)) return std::nullopt;
+        return static_cast<std::int32_t>(number);
+    }
+    if (j.is_number_integer()) {
+        const auto number = j.get<std::int64_t>();
+        if (number < InputLimits::MinInt32 || number > InputLimits::MaxInt32) return std::nullopt;
+        return static_cast<std::int32_t>(number);
+    }
+    return std::nullopt;
+}
+
+// The number as a float, when a float holds it (it does not turn infinite).
+std::optional<float> FloatOf(const nlohmann::json& j) {
+    if (!j.is_number()) return std::nullopt;
+    const double number = j.get<double>();
+    if (!(number >= -InputLimits::MaxFloat && number <= InputLimits::MaxFloat)) return std::nullopt;
+    return static_cast<float>(number);
+}
+
+// "an integer (4294967295)": the kind of a value with the number itself when
+// it is one, so an out-of-range number does not read as the right kind.
+std::string Found(const nlohmann::json& j) {
+    if (j.is_number()) return fmt::format("{} ({})", KindOf(j), Printable(j.dump()));
+    return KindOf(j);
+}
+
+const std::string Int32Range =
+    fmt::format("an integer from {} to {}", InputLimits::MinInt32, InputLimits::MaxInt32);
+const std::string FloatRange =
+    fmt::format("a number from {:g} to {:g}", -InputLimits::MaxFloat, InputLimits::MaxFloat);
 
 }  // namespace
 
 JsonFieldReader::JsonFieldReader(const nlohmann::json& obj, ReadContext& ctx, std::string prefix)
     : object(&obj), context(ctx), where(std::move(prefix)) {}
 
-JsonFieldReader::JsonFieldReader(const nlohmann::json* value, ReadContext& ctx, std::string prefix, bool)
+JsonFieldReader::JsonFieldReader(const nlohmann::json* value, ReadContext& ctx, std::string prefix,
+                                 bool)
     : element(value), context(ctx), where(std::move(prefix)) {}
 
 const nlohmann::json* JsonFieldReader::Lookup(std::string_view name) {
@@ -44,7 +94,8 @@ std::string JsonFieldReader::Place(std::string_view name) const {
 }
 
 void JsonFieldReader::Problem(std::string_view name, std::string_view text) {
-    context.problems->push_back(fmt::format("assets: [{}] {}: {}", context.file, Place(name), text));
+    context.problems->push_back(
+        fmt::format("assets: [{}] {}: {}", context.file, Printable(Place(name), 400), text));
 }
 
 void JsonFieldReader::Visit(std::string_view name, bool& value) {
@@ -58,19 +109,19 @@ void JsonFieldReader::Visit(std::string_view name, bool& value) {
 
 void JsonFieldReader::Visit(std::string_view name, std::int32_t& value) {
     if (const auto* j = Lookup(name)) {
-        if (j->is_number_integer() && j->get<std::int64_t>() >= INT32_MIN && j->get<std::int64_t>() <= INT32_MAX)
-            value = j->get<std::int32_t>();
+        if (std::optional<std::int32_t> number = Int32Of(*j))
+            value = *number;
         else
-            Problem(name, fmt::format("expected an integer, found {}", KindOf(*j)));
+            Problem(name, fmt::format("expected {}, found {}", Int32Range, Found(*j)));
     }
 }
 
 void JsonFieldReader::Visit(std::string_view name, float& value) {
     if (const auto* j = Lookup(name)) {
-        if (j->is_number())
-            value = j->get<float>();
+        if (std::optional<float> number = FloatOf(*j))
+            value = *number;
         else
-            Problem(name, fmt::format("expected a number, found {}", KindOf(*j)));
+            Problem(name, fmt::format("expected {}, found {}", FloatRange, Found(*j)));
     }
 }
 
@@ -92,17 +143,24 @@ void JsonFieldReader::ReadVector(std::string_view name, V& value) {
         return;
     }
     for (int i = 0; i < N; ++i) {
-        if (!(*j)[i].is_number()) {
-            Problem(name, fmt::format("expected a list of {} numbers; element {} is {}", N, i, KindOf((*j)[i])));
+        if (!FloatOf((*j)[i])) {
+            Problem(name, fmt::format("expected a list of {} numbers; element {} is not {}: {}", N,
+                                      i, FloatRange, Found((*j)[i])));
             return;
         }
     }
-    for (int i = 0; i < N; ++i) value[i] = (*j)[i].template get<float>();
+    for (int i = 0; i < N; ++i) value[i] = *FloatOf((*j)[i]);
 }
 
-void JsonFieldReader::Visit(std::string_view name, glm::vec2& value) { ReadVector<2>(name, value); }
-void JsonFieldReader::Visit(std::string_view name, glm::vec3& value) { ReadVector<3>(name, value); }
-void JsonFieldReader::Visit(std::string_view name, glm::vec4& value) { ReadVector<4>(name, value); }
+void JsonFieldReader::Visit(std::string_view name, glm::vec2& value) {
+    ReadVector<2>(name, value);
+}
+void JsonFieldReader::Visit(std::string_view name, glm::vec3& value) {
+    ReadVector<3>(name, value);
+}
+void JsonFieldReader::Visit(std::string_view name, glm::vec4& value) {
+    ReadVector<4>(name, value);
+}
 
 void JsonFieldReader::Visit(std::string_view name, glm::quat& value) {
     glm::vec3 degrees = Transform::ToEuler(value);
@@ -122,7 +180,8 @@ void JsonFieldReader::VisitObject(std::string_view name, ObjectSlot& slot) {
         return;
     }
     if (!j->is_object()) {
-        Problem(name, fmt::format("expected {{\"ref\": ...}}, {{\"asset\": ...}}, {{\"template\": ...}} or null, found {}",
+        Problem(name, fmt::format("expected {{\"ref\": ...}}, {{\"asset\": ...}}, {{\"template\": "
+                                  "...}} or null, found {}",
                                   KindOf(*j)));
         return;
     }
@@ -130,11 +189,12 @@ void JsonFieldReader::VisitObject(std::string_view name, ObjectSlot& slot) {
     for (auto it = j->begin(); it != j->end(); ++it) {
         const std::string& key = it.key();
         if (key != "ref" && key != "component" && key != "asset" && key != "template") {
-            Problem(name, fmt::format("unknown key \"{}\" in a reference", key));
+            Problem(name, fmt::format("unknown key {} in a reference", Quoted(key)));
             return;
         }
         if (!it->is_string()) {
-            Problem(name, fmt::format("\"{}\" of a reference must be a string, found {}", key, KindOf(*it)));
+            Problem(name, fmt::format("{} of a reference must be a string, found {}", Quoted(key),
+                                      KindOf(*it)));
             return;
         }
     }
@@ -148,7 +208,8 @@ void JsonFieldReader::VisitObject(std::string_view name, ObjectSlot& slot) {
             return;
         }
         const auto* component = text("component");
-        context.refs->push_back({slot, ref->get<std::string>(), component ? component->get<std::string>() : "",
+        context.refs->push_back({slot, ref->get<std::string>(),
+                                 component ? component->get<std::string>() : "",
                                  fmt::format("assets: [{}] {}", context.file, Place(name))});
         return;
     }
@@ -159,14 +220,17 @@ void JsonFieldReader::VisitObject(std::string_view name, ObjectSlot& slot) {
         return;
     }
     try {
-        Object* target = asset ? static_cast<Object*>(&Resources::RequireAsset(asset->get<std::string>()))
-                               : static_cast<Object*>(&Resources::RequireTemplate(templ->get<std::string>()));
+        Object* target =
+            asset ? static_cast<Object*>(&Resources::RequireAsset(asset->get<std::string>()))
+                  : static_cast<Object*>(&Resources::RequireTemplate(templ->get<std::string>()));
         if (!slot.setFromObject(target))
-            Problem(name, fmt::format("\"{}\" is a {}, which this field cannot hold",
-                                      (asset ? asset : templ)->get<std::string>(), TypeNameOf(*target)));
+            Problem(name, fmt::format("{} is a {}, which this field cannot hold",
+                                      Quoted((asset ? asset : templ)->get<std::string>()),
+                                      TypeNameOf(*target)));
     } catch (const AssetError& error) {
         for (const auto& p : error.Problems()) context.problems->push_back(p);
-        Problem(name, fmt::format("cannot load \"{}\"", (asset ? asset : templ)->get<std::string>()));
+        Problem(name,
+                fmt::format("cannot load {}", Quoted((asset ? asset : templ)->get<std::string>())));
     }
 }
 
@@ -197,7 +261,8 @@ void JsonFieldReader::VisitList(std::string_view name, ListSlot& slot) {
     }
 }
 
-void JsonFieldReader::VisitEnum(std::string_view name, std::int32_t& value, std::span<const EnumName> names) {
+void JsonFieldReader::VisitEnum(std::string_view name, std::int32_t& value,
+                                std::span<const EnumName> names) {
     const auto* j = Lookup(name);
     if (!j) return;
     auto known = [&] {
@@ -212,15 +277,16 @@ void JsonFieldReader::VisitEnum(std::string_view name, std::int32_t& value, std:
                 value = n.value;
                 return;
             }
-        Problem(name, fmt::format("\"{}\" is not one of {}", text, known()));
+        Problem(name, fmt::format("{} is not one of {}", Quoted(text), known()));
     } else if (j->is_number_integer()) {
-        std::int64_t number = j->get<std::int64_t>();
+        const std::optional<std::int32_t> number = Int32Of(*j);
         for (const EnumName& n : names)
-            if (n.value == number) {
+            if (number && n.value == *number) {
                 value = n.value;
                 return;
             }
-        Problem(name, fmt::format("{} is not the number of one of {}", number, known()));
+        Problem(name,
+                fmt::format("{} is not the number of one of {}", Printable(j->dump()), known()));
     } else {
         Problem(name, fmt::format("expected one of {}, found {}", known(), KindOf(*j)));
     }
@@ -230,7 +296,8 @@ void JsonFieldReader::ReportUnknownKeys(const std::set<std::string>& allowed) {
     if (!object || !object->is_object()) return;
     for (auto it = object->begin(); it != object->end(); ++it) {
         if (visited.count(it.key()) || allowed.count(it.key())) continue;
-        Problem(it.key(), "unknown field (check the spelling against the class's fields)");
+        Problem(Printable(it.key()),
+                "unknown field (check the spelling against the class's fields)");
     }
 }
 

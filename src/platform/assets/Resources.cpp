@@ -3,12 +3,13 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
 
+#include "platform/assets/InputLimits.h"
 #include "platform/assets/JsonFieldReader.h"
+#include "platform/assets/JsonText.h"
 #include "platform/assets/TypeRegistry.h"
 #include "platform/core/Log.h"
 
@@ -29,7 +30,8 @@ struct Cache {
 
     Cache() {
         const char* env = std::getenv("ARENA_ASSETS");
-        root = env && *env ? std::filesystem::path(env) : std::filesystem::path(ARENA_SOURCE_ASSETS);
+        root =
+            env && *env ? std::filesystem::path(env) : std::filesystem::path(ARENA_SOURCE_ASSETS);
     }
 };
 
@@ -47,35 +49,65 @@ std::string Key(std::string_view path) {
 void LogOnce(std::string_view path, const AssetError& error) {
     Cache& c = TheCache();
     if (!c.reported.emplace(std::string(path)).second) return;
-    for (const auto& problem : error.Problems()) Log::Error("assets", "{}", problem.substr(problem.find(' ') + 1));
+    for (const auto& problem : error.Problems())
+        Log::Error("assets", "{}", problem.substr(problem.find(' ') + 1));
 }
 
 }  // namespace
 
 AssetError::AssetError(std::vector<std::string> list)
-    : std::runtime_error(list.empty() ? std::string("asset error") : list.front()), problems(std::move(list)) {}
+    : std::runtime_error(list.empty() ? std::string("asset error") : list.front()),
+      problems(std::move(list)) {}
 
 void Resources::SetRoot(std::filesystem::path root) {
     Clear();
     TheCache().root = std::move(root);
 }
 
-const std::filesystem::path& Resources::Root() { return TheCache().root; }
+const std::filesystem::path& Resources::Root() {
+    return TheCache().root;
+}
 
-std::filesystem::path Resources::FileOf(std::string_view path) { return Root() / (Key(path) + ".json"); }
+std::filesystem::path Resources::FileOf(std::string_view path) {
+    return Root() / (Key(path) + ".json");
+}
+
+std::optional<std::string> Resources::CheckPath(std::string_view path) {
+    if (path.empty()) return std::string("the path is empty");
+    if (path.find('\0') != std::string_view::npos) return std::string("the path holds a NUL byte");
+    // Paths come from files and the command line; one that climbs out of
+    // the folder could read any file the player can.
+    if (path.front() == '/')
+        return std::string("the path is absolute; give it relative to the assets folder");
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string_view::npos) slash = path.size();
+        if (path.substr(start, slash - start) == "..")
+            return std::string("the path leads out of the assets folder (\"..\")");
+        start = slash + 1;
+    }
+    return std::nullopt;
+}
 
 nlohmann::json Resources::ReadJson(std::string_view path) {
-    std::string file = Key(path) + ".json";
+    std::string file = Printable(Key(path)) + ".json";
+    if (std::optional<std::string> bad = CheckPath(path)) {
+        throw AssetError({fmt::format("assets: [{}] {}", file, *bad)});
+    }
     std::filesystem::path full = FileOf(path);
-    std::ifstream in(full);
-    if (!in) {
-        throw AssetError({fmt::format("assets: [{}] file not found (looked for {})", file, full.string())});
+    std::string text;
+    if (std::optional<std::string> error =
+            ReadTextFile(full, InputLimits::MaxAssetFileBytes, text)) {
+        if (*error == "does not exist")
+            throw AssetError(
+                {fmt::format("assets: [{}] file not found (looked for {})", file, full.string())});
+        throw AssetError({fmt::format("assets: [{}] {} {}", file, full.string(), *error)});
     }
-    try {
-        return nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw AssetError({fmt::format("assets: [{}] not valid JSON: {}", file, e.what())});
-    }
+    std::string error;
+    std::optional<nlohmann::json> json = ParseJsonText(text, error);
+    if (!json) throw AssetError({fmt::format("assets: [{}] {}", file, error)});
+    return std::move(*json);
 }
 
 Asset& Resources::RequireAsset(std::string_view path) {
@@ -84,7 +116,8 @@ Asset& Resources::RequireAsset(std::string_view path) {
     if (auto it = c.assets.find(key); it != c.assets.end()) return *it->second;
     if (auto it = c.failures.find(key); it != c.failures.end()) throw AssetError(it->second);
     std::string file = key + ".json";
-    if (c.loading.count(key)) throw AssetError({fmt::format("assets: [{}] refers back to itself", file)});
+    if (c.loading.count(key))
+        throw AssetError({fmt::format("assets: [{}] refers back to itself", file)});
 
     std::vector<std::string> problems;
     std::unique_ptr<Asset> asset;
@@ -93,7 +126,8 @@ Asset& Resources::RequireAsset(std::string_view path) {
         nlohmann::json json = ReadJson(key);
         const AssetType* type = nullptr;
         if (!json.is_object() || !json.contains("type") || !json["type"].is_string()) {
-            problems.push_back(fmt::format("assets: [{}] type: an asset file needs \"type\" with a class name", file));
+            problems.push_back(fmt::format(
+                "assets: [{}] type: an asset file needs \"type\" with a class name", file));
         } else if (!(type = TypeRegistry::FindAsset(json["type"].get<std::string>()))) {
             problems.push_back(fmt::format("assets: [{}] type: unknown asset class \"{}\"", file,
                                            json["type"].get<std::string>()));
@@ -128,7 +162,8 @@ Template& Resources::RequireTemplate(std::string_view path) {
     try {
         json = ReadJson(key);
         if (!json.is_object())
-            throw AssetError({fmt::format("assets: [{}.json] a template file holds one object", key)});
+            throw AssetError(
+                {fmt::format("assets: [{}.json] a template file holds one object", key)});
     } catch (const AssetError& error) {
         c.failures[key] = error.Problems();
         throw;
@@ -158,9 +193,11 @@ Asset* Resources::LoadAsset(std::string_view path) {
     }
 }
 
-void Resources::ReportWrongType(std::string_view path, const Asset& asset, const std::type_info& wanted) {
+void Resources::ReportWrongType(std::string_view path, const Asset& asset,
+                                const std::type_info& wanted) {
     (void)wanted;
-    Log::Error("assets", "[{}.json] is a {}, not the kind of asset asked for", Key(path), TypeNameOf(asset));
+    Log::Error("assets", "[{}.json] is a {}, not the kind of asset asked for", Key(path),
+               TypeNameOf(asset));
 }
 
 void Resources::Clear() {

@@ -8,6 +8,7 @@
 // file, the object path and the field; the same path is not retried (and
 // not logged again) until Clear().
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -56,13 +57,18 @@ public:
     // Forgets every loaded asset (tests; never during play: pointers die).
     static void Clear();
 
-    // Reads and parses a JSON file under the root; throws AssetError.
+    // Reads and parses a JSON file under the root within the input limits
+    // (see JsonText.h); throws AssetError.
     static nlohmann::json ReadJson(std::string_view path);
+    // Why `path` may not be read: empty, absolute, or leading out of the
+    // assets folder with "..". nullopt for a path under the root.
+    static std::optional<std::string> CheckPath(std::string_view path);
     // "Config/GameConfig" -> "Config/GameConfig.json" under the root.
     static std::filesystem::path FileOf(std::string_view path);
 
 private:
-    static void ReportWrongType(std::string_view path, const Asset& asset, const std::type_info& wanted);
+    static void ReportWrongType(std::string_view path, const Asset& asset,
+                                const std::type_info& wanted);
 };
 
 }  // namespace Platform

@@ -4,7 +4,9 @@
 
 #include <set>
 
+#include "platform/assets/InputLimits.h"
 #include "platform/assets/JsonFieldReader.h"
+#include "platform/assets/JsonText.h"
 #include "platform/assets/TypeRegistry.h"
 #include "platform/scene/Scene.h"
 
@@ -13,7 +15,8 @@ namespace {
 
 using nlohmann::json;
 
-const std::set<std::string> ObjectKeys = {"name", "active", "layer", "transform", "components", "children", "template"};
+const std::set<std::string> ObjectKeys = {"name",       "active",   "layer",   "transform",
+                                          "components", "children", "template"};
 const std::set<std::string> TransformKeys = {"position", "rotation", "scale"};
 
 struct Build {
@@ -28,7 +31,8 @@ struct Build {
     }
 };
 
-std::unique_ptr<SceneObject> BuildTemplateTree(const Template& source, Scene& scene, std::vector<std::string>& problems,
+std::unique_ptr<SceneObject> BuildTemplateTree(const Template& source, Scene& scene,
+                                               std::vector<std::string>& problems,
                                                std::set<std::string>& stack);
 
 void ReadTransform(const json& j, SceneObject& object, Build& b, const std::string& where) {
@@ -65,10 +69,11 @@ void ReadComponents(const json& list, SceneObject& object, Build& b, const std::
         std::string typeName = c["type"].get<std::string>();
         const ComponentType* type = TypeRegistry::FindComponent(typeName);
         if (!type) {
-            b.Problem(place, fmt::format("unknown component class \"{}\"", typeName));
+            b.Problem(place, fmt::format("unknown component class {}", Quoted(typeName)));
             continue;
         }
-        Component& component = object.AddComponent(type->create(), type->hookMask, type->executionOrder, false);
+        Component& component =
+            object.AddComponent(type->create(), type->hookMask, type->executionOrder, false);
         ReadContext context{b.file, &b.problems, &b.refs};
         JsonFieldReader reader(c, context, where + " " + typeName);
         bool enabled = true;
@@ -79,12 +84,16 @@ void ReadComponents(const json& list, SceneObject& object, Build& b, const std::
     }
 }
 
-std::unique_ptr<SceneObject> BuildObject(const json& j, Build& b, const std::string& parentPath) {
-    std::string name = j.is_object() && j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>()
-                                                                                     : std::string("Object");
-    std::string where = parentPath.empty() ? name : parentPath + "/" + name;
+// `entry` names the place of the entry in its list ("children[2]"), for an
+// entry that has no name of its own to be found by.
+std::unique_ptr<SceneObject> BuildObject(const json& j, Build& b, const std::string& parentPath,
+                                         const std::string& entry) {
+    const bool named = j.is_object() && j.contains("name") && j["name"].is_string();
+    std::string name = named ? j["name"].get<std::string>() : std::string("Object");
+    std::string shown = named ? Printable(name) : entry;
+    std::string where = parentPath.empty() ? shown : parentPath + "/" + shown;
     if (!j.is_object()) {
-        b.Problem(where, "an object must be a JSON object");
+        b.Problem(where, fmt::format("an object must be a JSON object, found {}", j.type_name()));
         return std::make_unique<SceneObject>(b.scene, name);
     }
 
@@ -99,7 +108,15 @@ std::unique_ptr<SceneObject> BuildObject(const json& j, Build& b, const std::str
             try {
                 const Template& nested = Resources::RequireTemplate(path);
                 if (b.templateStack.count(nested.Path())) {
-                    b.Problem(where + " template", fmt::format("\"{}\" contains itself", path));
+                    b.Problem(where + " template", fmt::format("{} contains itself", Quoted(path)));
+                    object = std::make_unique<SceneObject>(b.scene, name);
+                } else if (static_cast<int>(b.templateStack.size()) >=
+                           InputLimits::MaxTemplateNesting) {
+                    b.Problem(
+                        where + " template",
+                        fmt::format("{} would be instanced {} templates deep; the limit is {}",
+                                    Quoted(path), b.templateStack.size() + 1,
+                                    InputLimits::MaxTemplateNesting));
                     object = std::make_unique<SceneObject>(b.scene, name);
                 } else {
                     object = BuildTemplateTree(nested, b.scene, b.problems, b.templateStack);
@@ -107,17 +124,19 @@ std::unique_ptr<SceneObject> BuildObject(const json& j, Build& b, const std::str
                 }
             } catch (const AssetError& error) {
                 for (const auto& p : error.Problems()) b.problems.push_back(p);
-                b.Problem(where + " template", fmt::format("cannot load \"{}\"", path));
+                b.Problem(where + " template", fmt::format("cannot load {}", Quoted(path)));
                 object = std::make_unique<SceneObject>(b.scene, name);
             }
         }
     } else {
         object = std::make_unique<SceneObject>(b.scene, name);
     }
-    if (j.contains("name") && !j["name"].is_string()) b.Problem(where + " name", "expected a string");
+    if (j.contains("name") && !j["name"].is_string())
+        b.Problem(where + " name", "expected a string");
 
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (!ObjectKeys.count(it.key())) b.Problem(where, fmt::format("unknown key \"{}\"", it.key()));
+        if (!ObjectKeys.count(it.key()))
+            b.Problem(where, fmt::format("unknown key {}", Quoted(it.key())));
 
     if (auto it = j.find("active"); it != j.end()) {
         if (it->is_boolean())
@@ -126,8 +145,9 @@ std::unique_ptr<SceneObject> BuildObject(const json& j, Build& b, const std::str
             b.Problem(where + " active", "expected true or false");
     }
     if (auto it = j.find("layer"); it != j.end()) {
-        if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < 32)
-            object->SetLayer(it->get<int>());
+        // Unsigned first: a huge number read as int would wrap into range.
+        if (it->is_number_unsigned() && it->get<std::uint64_t>() < 32)
+            object->SetLayer(static_cast<int>(it->get<std::uint64_t>()));
         else
             b.Problem(where + " layer", "expected an integer from 0 to 31");
     }
@@ -137,7 +157,9 @@ std::unique_ptr<SceneObject> BuildObject(const json& j, Build& b, const std::str
         if (!it->is_array()) {
             b.Problem(where + " children", "expected a list of objects");
         } else {
-            for (const json& child : *it) b.scene.Attach(BuildObject(child, b, where), object.get());
+            for (std::size_t i = 0; i < it->size(); ++i)
+                b.scene.Attach(BuildObject((*it)[i], b, where, fmt::format("children[{}]", i)),
+                               object.get());
         }
     }
     return object;
@@ -158,11 +180,13 @@ SceneObject* FindTarget(const std::string& path, SceneObject* templateRoot,
     return nullptr;
 }
 
-void ResolveRefs(Build& b, SceneObject* templateRoot, const std::vector<std::unique_ptr<SceneObject>>* sceneRoots) {
+void ResolveRefs(Build& b, SceneObject* templateRoot,
+                 const std::vector<std::unique_ptr<SceneObject>>* sceneRoots) {
     for (PendingRef& ref : b.refs) {
         SceneObject* target = FindTarget(ref.path, templateRoot, sceneRoots);
         if (!target) {
-            b.problems.push_back(fmt::format("{}: no object at \"{}\" in this file", ref.where, ref.path));
+            b.problems.push_back(
+                fmt::format("{}: no object at {} in this file", ref.where, Quoted(ref.path)));
             continue;
         }
         if (!ref.componentType.empty()) {
@@ -170,25 +194,28 @@ void ResolveRefs(Build& b, SceneObject* templateRoot, const std::vector<std::uni
             for (auto& c : target->Components())
                 if (TypeNameOf(*c) == ref.componentType) match = c.get();
             if (!match) {
-                b.problems.push_back(fmt::format("{}: \"{}\" has no component {}", ref.where, ref.path, ref.componentType));
+                b.problems.push_back(fmt::format("{}: {} has no component {}", ref.where,
+                                                 Quoted(ref.path), Quoted(ref.componentType)));
             } else if (!ref.slot.setFromObject(match)) {
-                b.problems.push_back(fmt::format("{}: {} on \"{}\" is not a {}", ref.where, ref.componentType, ref.path,
+                b.problems.push_back(fmt::format("{}: {} on {} is not a {}", ref.where,
+                                                 ref.componentType, Quoted(ref.path),
                                                  TypeNameOf(*ref.slot.type)));
             }
             continue;
         }
         if (!ref.slot.setFromSceneObject(target))
-            b.problems.push_back(
-                fmt::format("{}: \"{}\" has no {}", ref.where, ref.path, TypeNameOf(*ref.slot.type)));
+            b.problems.push_back(fmt::format("{}: {} has no {}", ref.where, Quoted(ref.path),
+                                             TypeNameOf(*ref.slot.type)));
     }
     b.refs.clear();
 }
 
-std::unique_ptr<SceneObject> BuildTemplateTree(const Template& source, Scene& scene, std::vector<std::string>& problems,
+std::unique_ptr<SceneObject> BuildTemplateTree(const Template& source, Scene& scene,
+                                               std::vector<std::string>& problems,
                                                std::set<std::string>& stack) {
     stack.insert(source.Path());
     Build b{scene, source.File(), problems, {}, stack};
-    std::unique_ptr<SceneObject> root = BuildObject(source.Json(), b, "");
+    std::unique_ptr<SceneObject> root = BuildObject(source.Json(), b, "", "Object");
     ResolveRefs(b, root.get(), nullptr);
     stack.erase(source.Path());
     return root;
@@ -218,8 +245,11 @@ std::vector<std::unique_ptr<SceneObject>> BuildSceneRoots(std::string_view path,
         return roots;
     }
     for (auto it = document.begin(); it != document.end(); ++it)
-        if (it.key() != "objects" && it.key() != "name") b.Problem(it.key(), "unknown key");
-    for (const json& j : document["objects"]) roots.push_back(BuildObject(j, b, ""));
+        if (it.key() != "objects" && it.key() != "name")
+            b.Problem(Printable(it.key()), "unknown key");
+    const json& objects = document["objects"];
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        roots.push_back(BuildObject(objects[i], b, "", fmt::format("objects[{}]", i)));
     ResolveRefs(b, nullptr, &roots);
     return roots;
 }

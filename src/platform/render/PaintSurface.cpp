@@ -52,9 +52,13 @@ void PaintSurface::EnsureCanvas() {
 
 void PaintSurface::PaintDisc(const PaintSplat& splat) {
     EnsureCanvas();
-    // The disc in pixels; x follows local X, rows follow local Z.
-    float pixelsPerMetre = static_cast<float>(canvasSize) / std::max(size.x, 1e-3f);
-    float pixelsPerMetreZ = static_cast<float>(canvasSize) / std::max(size.y, 1e-3f);
+    // The disc in pixels; x follows local X, rows follow local Z. The radius
+    // is in world metres and the footprint in local units: a surface on a
+    // scaled floor (a unit box scaled to the arena) covers size x scale
+    // metres, so its pixels are that much larger.
+    glm::vec3 scale = glm::abs(GetTransform().LossyScale());
+    float pixelsPerMetre = static_cast<float>(canvasSize) / std::max(size.x * scale.x, 1e-3f);
+    float pixelsPerMetreZ = static_cast<float>(canvasSize) / std::max(size.y * scale.z, 1e-3f);
     glm::vec2 c = splat.uv * static_cast<float>(canvasSize);
     glm::vec2 r(splat.radius * pixelsPerMetre, splat.radius * pixelsPerMetreZ);
     glm::ivec2 lo = glm::max(glm::ivec2(glm::floor(c - r * 1.3f)), glm::ivec2(0));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <limits>
 #include <unordered_set>
 
@@ -52,7 +53,8 @@ void BinaryRecordWriter::BeginList(std::string_view name, std::size_t count) {
     }
     BeginField(RecordTag::List, name);
     PutInt32(static_cast<std::int32_t>(count));
-    open.push_back({true, count});
+    // An empty list is complete as it stands; no element will close it.
+    if (count > 0) open.push_back({true, count});
 }
 
 void BinaryRecordWriter::BeginElement(std::string_view className) {
@@ -441,7 +443,19 @@ void RecordReadVisitor::Field(std::string_view name, std::int32_t& value) {
     Assign(name, value);
 }
 void RecordReadVisitor::Field(std::string_view name, float& value) {
-    Assign(name, value);
+    float stored = value;
+    Assign(name, stored);
+    // No field of a stored record means infinity or "not a number"; such a
+    // value only comes from damage, and would spread through every sum.
+    if (!std::isfinite(stored)) {
+        const RecordEntry* entry = record.Find(name);
+        const std::size_t at = entry ? entry->offset : 0;
+        throw RecordError(fmt::format("bad record at byte {}: field \"{}\" of {} holds {}, not a "
+                                      "finite number",
+                                      at, name, record.className, stored),
+                          at);
+    }
+    value = stored;
 }
 void RecordReadVisitor::Field(std::string_view name, bool& value) {
     Assign(name, value);

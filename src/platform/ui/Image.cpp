@@ -10,9 +10,9 @@
 namespace Platform {
 
 namespace {
-constexpr std::array<std::string_view, 12> SpriteNames{
-    "rect",        "circle",   "coin",       "gear",         "hand",          "arrow-left",
-    "arrow-right", "arrow-up", "arrow-down", "vibration-on", "vibration-off", "check"};
+constexpr std::array<std::string_view, 14> SpriteNames{
+    "rect",     "circle",     "coin",         "gear",          "hand",  "arrow-left", "arrow-right",
+    "arrow-up", "arrow-down", "vibration-on", "vibration-off", "check", "sound-on",   "sound-off"};
 }  // namespace
 
 std::span<const std::string_view> Image::Sprites() {
@@ -25,7 +25,8 @@ void Image::OnCreate() {
         Log::Error(
             "ui",
             "[{}] Image.sprite: unknown sprite \"{}\" (use one of rect, circle, coin, gear, hand, "
-            "arrow-left, arrow-right, arrow-up, arrow-down, vibration-on, vibration-off, check); "
+            "arrow-left, arrow-right, arrow-up, arrow-down, vibration-on, vibration-off, check, "
+            "sound-on, sound-off); "
             "drawn "
             "as a rectangle",
             GetSceneObject().Path(), sprite);

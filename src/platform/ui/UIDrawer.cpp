@@ -59,6 +59,12 @@ void DrawArrow(ImDrawList& list, const IconFrame& f, glm::vec2 direction, ImU32 
     list.AddTriangleFilled(at(0.05f, -0.6f), at(0.95f, 0.0f), at(0.05f, 0.6f), color);
 }
 
+// A loudspeaker facing right: the box and its cone.
+void DrawSpeaker(ImDrawList& list, const IconFrame& f, ImU32 color) {
+    list.AddRectFilled(f(-0.85f, -0.28f), f(-0.45f, 0.28f), color);
+    list.AddQuadFilled(f(-0.5f, -0.28f), f(0.05f, -0.75f), f(0.05f, 0.75f), f(-0.5f, 0.28f), color);
+}
+
 void DrawPhone(ImDrawList& list, const IconFrame& f, ImU32 color) {
     list.AddRect(f(-0.34f, -0.62f), f(0.34f, 0.62f), color, f(0.12f), 0, f(0.12f));
     list.AddRectFilled(f(-0.1f, 0.38f), f(0.1f, 0.46f), color);
@@ -111,6 +117,17 @@ bool DrawIcon(ImDrawList& list, const Image& image, const UIRect& rect) {
     } else if (s == "vibration-off") {
         DrawPhone(list, f, dark);
         Bar(list, f, {-0.8f, -0.8f}, {0.8f, 0.8f}, 0.16f, color);
+    } else if (s == "sound-on") {
+        DrawSpeaker(list, f, color);
+        // Two sound waves, as arcs to the right of the cone.
+        for (float radius : {0.42f, 0.72f}) {
+            list.PathArcTo(f(0.05f, 0.0f), f(radius), -0.8f, 0.8f, 16);
+            list.PathStroke(color, 0, f(0.12f));
+        }
+    } else if (s == "sound-off") {
+        DrawSpeaker(list, f, dark);
+        Bar(list, f, {0.3f, -0.35f}, {0.95f, 0.35f}, 0.14f, color);
+        Bar(list, f, {0.3f, 0.35f}, {0.95f, -0.35f}, 0.14f, color);
     } else if (s == "check") {
         Bar(list, f, {-0.75f, 0.05f}, {-0.25f, 0.55f}, 0.24f, color);
         Bar(list, f, {-0.33f, 0.55f}, {0.8f, -0.6f}, 0.24f, color);

@@ -104,11 +104,7 @@ void GameSounds::WatchBalls() {
 
 void GameSounds::OnStateEnter(Vantor::GameStateID state) {
     using Vantor::GameStateID;
-    if (countdown) {
-        StopRoutine(countdown);
-        countdown = 0;
-    }
-    if (state == GameStateID::PrepareToBattle) {
+    if (state == GameStateID::PrepareToBattle && !countdown) {
         countdown = StartRoutine(Countdown());
     } else if (state == GameStateID::Result) {
         Vantor::Bootstrap* bootstrap = Vantor::Bootstrap::Instance();
@@ -117,13 +113,22 @@ void GameSounds::OnStateEnter(Vantor::GameStateID state) {
     }
 }
 
+bool GameSounds::InCountdown() const {
+    Vantor::Bootstrap* bootstrap = Vantor::Bootstrap::Instance();
+    return bootstrap && bootstrap->GetCurrentGamestateID() == Vantor::GameStateID::PrepareToBattle;
+}
+
 Platform::Routine GameSounds::Countdown() {
-    // The countdown's own steps: 3, 2, 1 tick, "Battle!" sounds the start.
-    for (int i = 0; i < 3; ++i) {
+    // State changes made from inside other state hooks arrive innermost
+    // first, so the countdown may already be over (a skipped countdown) when
+    // its entry is heard: look at the state a frame later, and before every
+    // step, instead of trusting the order of the notifications.
+    co_await Platform::WaitForNextFrame();
+    for (int i = 0; i < 3 && InCountdown(); ++i) {
         Play(TickSound);
         co_await Platform::WaitForSeconds(CountdownStep);
     }
-    Play(GoSound);
+    if (InCountdown()) Play(GoSound);
     countdown = 0;
 }
 

@@ -70,6 +70,7 @@ private:
     void OnStateEnter(Vantor::GameStateID state);
     void OnSwapTeam(Arena::UnitBase* unit, std::int32_t team);
     Platform::Routine Countdown();
+    bool InCountdown() const;
     void WatchBalls();
 
     struct BallState {

@@ -2,6 +2,7 @@
 
 #include "platform/assets/TypeRegistry.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -9,10 +10,21 @@
 namespace Snippets::Settings {
 namespace {
 
+// A button's picture is the image of its first child that has one (its
+// icon), or the button's own image.
+Platform::Image* PictureOf(Platform::Button& button) {
+    Platform::Transform& t = button.GetTransform();
+    for (int i = 0; i < t.ChildCount(); ++i) {
+        if (auto* image =
+                t.GetChild(i).GetSceneObject().GetComponentInChildren<Platform::Image>(true))
+            return image;
+    }
+    return button.GetComponent<Platform::Image>();
+}
+
 void Show(const Sprite& sprite, Platform::Button* button) {
     if (!button) return;
-    sprite.ApplyTo(button->GetComponent<Platform::Image>(),
-                   button->GetComponentInChildren<Platform::Text>(true));
+    sprite.ApplyTo(PictureOf(*button), button->GetComponentInChildren<Platform::Text>(true));
 }
 
 }  // namespace

@@ -85,6 +85,10 @@ TEST(MatchFlow, NewPlayerLeavesTheLobbyAtTheEndOfTheFirstFrameIntoTheTutorial) {
     ExpectRegistryConsistent(game);
     EXPECT_FALSE(run.Object("Lobby").ActiveSelf());
     EXPECT_FALSE(run.Object("Cameras/Lobby Camera").ActiveSelf());
+    // Only the battle's screen is up: the loading screen, left from inside
+    // its own entry, does not come back over the joystick.
+    EXPECT_TRUE(run.Object("UI/Game Screen/Content").ActiveSelf());
+    EXPECT_FALSE(run.Object("UI/Loading Screen/Content").ActiveSelf());
 
     run.Frame(120);
     EXPECT_EQ(run.State(), GameStateID::Game);

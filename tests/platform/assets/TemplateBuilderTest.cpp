@@ -178,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{
             "WrongType",
             R"({"name": "U", "children": [{"name": "Body", "components": [{"type": "Holder", "TeamID": "red"}]}]})",
-            "U/Body Holder.TeamID: expected an integer, found a string"},
+            "U/Body Holder.TeamID: expected an integer from -2147483648 to 2147483647, found a "
+            "string"},
         BadFile{"UnknownClass", R"({"name": "U", "components": [{"type": "Holdr"}]})",
                 "U components[0]: unknown component class \"Holdr\""},
         BadFile{"UnknownField", R"({"name": "U", "components": [{"type": "Holder", "TeamId": 1}]})",
@@ -274,7 +275,7 @@ TEST_F(TemplateBuilderTest, BrokenJsonAndMissingFilesAreReportedOnce) {
     EXPECT_EQ(Resources::Load<Template>("Templates/Broken"), nullptr);
     EXPECT_EQ(Resources::Load<Template>("Templates/Missing"), nullptr);
     ASSERT_EQ(log.Errors().size(), 2u);
-    EXPECT_NE(log.Errors()[0].find("[Templates/Broken.json] not valid JSON"), std::string::npos);
+    EXPECT_NE(log.Errors()[0].find("[Templates/Broken.json] is not valid JSON"), std::string::npos);
     EXPECT_NE(log.Errors()[1].find("[Templates/Missing.json] file not found"), std::string::npos);
 }
 

@@ -34,10 +34,12 @@ TEST_F(PaintFixture, SplatMissesOutsideTheFootprintOrFarAbove) {
 
 TEST_F(PaintFixture, OldestSplatsDropPastTheCapButThePaintStays) {
     floor->AddSplat({-4, 1, -4}, 0.4f, Color(1, 0, 0, 1));
-    for (std::size_t i = 0; i < PaintSurface::MaxSplats; ++i) floor->AddSplat({3, 1, 3}, 0.2f, Color(0, 1, 0, 1));
+    for (std::size_t i = 0; i < PaintSurface::MaxSplats; ++i)
+        floor->AddSplat({3, 1, 3}, 0.2f, Color(0, 1, 0, 1));
     EXPECT_EQ(floor->Splats().size(), PaintSurface::MaxSplats);
     EXPECT_EQ(floor->Splats().front().color, Color(0, 1, 0, 1));
-    EXPECT_NEAR(floor->PaintAt({-4, 1, -4}).r, 1.0f, 0.02f) << "territory painted long ago is still visible";
+    EXPECT_NEAR(floor->PaintAt({-4, 1, -4}).r, 1.0f, 0.02f)
+        << "territory painted long ago is still visible";
 }
 
 TEST_F(PaintFixture, FallingParticlesOfAPainterLeaveSplats) {
@@ -55,4 +57,20 @@ TEST_F(PaintFixture, FallingParticlesOfAPainterLeaveSplats) {
     EXPECT_EQ(floor->SplatCount(), 10u);
     EXPECT_TRUE(effect.Particles().empty()) << "landed particles are absorbed";
     EXPECT_EQ(floor->Splats().front().color, Color(1, 0, 1, 1));
+}
+
+TEST(PaintSurfaceScale, ASplatOnAScaledFloorKeepsItsSizeInMetres) {
+    // A unit box scaled to a 20 x 20 arena, its top face painted.
+    Scene scene;
+    SceneObject& o = scene.CreateObject("Floor");
+    o.GetTransform().SetPosition({0, -0.5f, 0});
+    o.GetTransform().SetLocalScale({20, 1, 20});
+    auto& floor = o.AddComponent<PaintSurface>();
+    floor.size = {1, 1};
+    floor.surfaceHeight = 0.5f;
+    floor.resolution = 200;  // 0.1 m per pixel
+    floor.AddSplat({0, 0, 0}, 0.5f, Color(1, 0, 0, 1));
+    EXPECT_NEAR(floor.PaintAt({0.3f, 0, 0}).r, 1.0f, 0.02f) << "inside the half-metre disc";
+    EXPECT_EQ(floor.PaintAt({1.0f, 0, 0}).a, 0.0f) << "a metre away is clean";
+    EXPECT_EQ(floor.PaintAt({0, 0, 1.0f}).a, 0.0f);
 }
