@@ -27,7 +27,10 @@ function(arena_layer name)
 endfunction()
 
 # arena_test_suite(NAME DIR <libs>): one GoogleTest binary from every .cpp
-# under tests/DIR, registered with CTest test by test.
+# under tests/DIR, registered with CTest test by test. The CTest names are
+# GoogleTest's own (a parameter's name from the suite's name generator, or
+# its index), never a printout of the parameter, which may hold addresses:
+# names stay the same from run to run, so `ctest -R` and CI history work.
 function(arena_test_suite name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
   if(NOT sources)
@@ -38,5 +41,5 @@ function(arena_test_suite name dir)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ARENA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endfunction()

@@ -13,8 +13,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/HeadlessHost.h"
@@ -33,16 +35,44 @@
 namespace Arena::App {
 namespace {
 
+// "1 problem", "2 problems".
+std::string Count(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 int CheckAssets() {
     Platform::AssetCheckResult result = Platform::CheckAllAssets();
     Arena::LevelCheckResult levels = Arena::CheckLevels();
     result.problems.insert(result.problems.end(), levels.problems.begin(), levels.problems.end());
     for (const auto& problem : result.problems) std::printf("%s\n", problem.c_str());
-    std::printf("check-assets: %d files under %s, %d levels, %zu problems\n", result.filesChecked,
-                Platform::Resources::Root().string().c_str(), levels.levelsChecked,
-                result.problems.size());
+    std::printf("check-assets: %s under %s, %s, %s\n",
+                Count(static_cast<std::size_t>(result.filesChecked), "file", "files").c_str(),
+                Platform::Resources::Root().string().c_str(),
+                Count(static_cast<std::size_t>(levels.levelsChecked), "level", "levels").c_str(),
+                Count(result.problems.size(), "problem", "problems").c_str());
     return result.problems.empty() ? 0 : 1;
 }
+
+// --frames takes a whole number of frames, 1 or more; 0 would run nothing.
+const CLI::Validator FrameCount(
+    [](std::string& text) -> std::string {
+        long long n = 0;
+        std::size_t used = 0;
+        try {
+            n = std::stoll(text, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || used != text.size())
+            return "\"" + text + "\" is not a number of frames; give a whole number, 1 or more";
+        if (n < 1)
+            return text +
+                   " frames would run nothing; give 1 or more (headless: the default is "
+                   "600)";
+        if (n > 2147483647) return text + " frames is more than the 2147483647 that can be run";
+        return {};
+    },
+    "N>=1");
 
 // "720x1280" -> width, height; false when it is not two sizes. Parsed by
 // hand: g++ 12 warns falsely inside <regex> in the sanitizer build, and
@@ -81,7 +111,8 @@ std::string ScenePath(std::string path) {
 
 int RunProgram(int argc, char** argv) {
     CLI::App app{
-        "arena: a 3D arena game of coloured teams. Without options it opens a window and plays."};
+        "arena: a 3D arena game of coloured teams. Without options it opens a window and plays; "
+        "with --headless it plays with no window, the autopilot steering."};
     app.set_version_flag("--version", "arena 0.1");
 
     bool headless = false;
@@ -90,11 +121,14 @@ int RunProgram(int argc, char** argv) {
     std::string assets;
     std::string prefs;
     std::string seedText;
-    CLI::Option* headlessFlag =
-        app.add_flag("--headless", headless, "Play with no window, at a fixed 1/60 s frame time");
+    CLI::Option* headlessFlag = app.add_flag(
+        "--headless", headless,
+        "Play with no window at a fixed 1/60 s frame time, the autopilot in the player's place");
     CLI::Option* framesOption =
-        app.add_option("--frames", headlessOptions.frames, "Frames to run in headless mode")
-            ->check(CLI::PositiveNumber);
+        app.add_option("--frames", headlessOptions.frames,
+                       "Frames to run, 1 or more (headless: default 600; window: until the window "
+                       "is closed, or 5 with --screenshot)")
+            ->check(FrameCount);
     MatchOptions matchOptions;
     CLI::Option* matchesOption = app.add_option("--matches", matchOptions.matches,
                                                 "Play N whole matches headless with the autopilot "
@@ -106,17 +140,22 @@ int RunProgram(int argc, char** argv) {
                    "With --matches: write one JSON line per match to FILE")
         ->needs(matchesOption);
     app.add_option("--assets", assets,
-                   "The assets folder (default: $ARENA_ASSETS or the source tree's)")
+                   "The assets folder, in both modes and for check-assets (default: "
+                   "$ARENA_ASSETS or the source tree's)")
         ->check(CLI::ExistingDirectory);
-    app.add_option(
-        "--prefs", prefs,
-        "The preferences file holding progress and settings (default: the user's data folder)");
+    app.add_option("--prefs", prefs,
+                   "The preferences file holding progress and settings, in both modes and for "
+                   "progress (default: the user's data folder)");
     app.add_option("--seed", seedText,
-                   "Seed of the random generator, a whole number from 0 to 18446744073709551615; "
-                   "the same seed replays the same matches");
-    app.add_flag("-v,--verbose", verbose, "Print information lines, not only warnings and errors");
+                   "Seed of the random generator in both modes, a whole number from 0 to "
+                   "18446744073709551615; the same seed replays the same matches");
+    app.add_flag("-v,--verbose", verbose,
+                 "Print information lines, not only warnings and errors (both modes, and the "
+                 "tools)");
     std::string windowSize, screenshot, scene;
-    app.add_option("--window", windowSize, "Window size in points, WxH (default 720x1280)");
+    app.add_option("--window", windowSize,
+                   "Window size in points, WxH, each 64 or more (default 720x1280, portrait); "
+                   "window mode only, checked in both");
     bool autopilotInWindow = false;
     std::string screenshotState;
     app.add_flag("--autopilot", autopilotInWindow,
@@ -125,13 +164,18 @@ int RunProgram(int argc, char** argv) {
                    "With --screenshot: count --frames from the first entry into this game state "
                    "(e.g. Result)");
     app.add_option("--screenshot", screenshot,
-                   "Render --frames frames (default 5) and write the last one as a PNG");
-    app.add_option(
-        "--scene", scene,
-        "Play this scene file under assets/ instead of the game (e.g. Scenes/RenderTest)");
+                   "Window mode only: render --frames frames (default 5) and write the last one "
+                   "as a PNG, then quit (not with --headless; use xvfb-run without a display)");
+    app.add_option("--scene", scene,
+                   "Play this scene file under assets/ instead of the game, in either mode (e.g. "
+                   "Scenes/RenderTest)");
 
     CLI::App* check = app.add_subcommand(
-        "check-assets", "Load every asset, template and scene and report every problem");
+        "check-assets",
+        "Load every asset, template, scene and level and report every problem (exit 1 if any); "
+        "-v and --assets DIR may follow the word");
+    // -v and --assets after the word reach the program's own options.
+    check->fallthrough();
     ProgressCommand progress;
     AddProgressCommands(app, progress);
 
@@ -145,6 +189,20 @@ int RunProgram(int argc, char** argv) {
     if (!assets.empty()) Platform::Resources::SetRoot(assets);
     if (check->parsed()) return CheckAssets();
 
+    // Options that do not fit together are refused before anything runs.
+    WindowOptions window;
+    if (!windowSize.empty() && !ParseWindowSize(windowSize, window.width, window.height)) {
+        std::fprintf(stderr,
+                     "arena: --window %s: expected WIDTHxHEIGHT, each 64 or more (e.g. 720x1280)\n",
+                     Platform::Printable(windowSize).c_str());
+        return 2;
+    }
+    if (headless && !screenshot.empty()) {
+        std::fprintf(stderr,
+                     "arena: --screenshot needs a window and cannot be used with --headless "
+                     "(without a display, run it under xvfb-run)\n");
+        return 2;
+    }
     std::uint64_t seed = Platform::Random::DefaultSeed;
     if (!seedText.empty() && !ParseSeed(seedText, seed)) {
         std::fprintf(stderr, "arena: --seed %s: expected a whole number from 0 to %llu\n",
@@ -177,13 +235,6 @@ int RunProgram(int argc, char** argv) {
     }
     if (headless) return RunHeadless(headlessOptions);
 
-    WindowOptions window;
-    if (!windowSize.empty() && !ParseWindowSize(windowSize, window.width, window.height)) {
-        std::fprintf(stderr,
-                     "arena: --window %s: expected WIDTHxHEIGHT, each 64 or more (e.g. 720x1280)\n",
-                     windowSize.c_str());
-        return 2;
-    }
     window.screenshot = screenshot;
     window.autopilot = autopilotInWindow;
     window.screenshotState = screenshotState;

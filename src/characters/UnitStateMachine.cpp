@@ -49,6 +49,14 @@ void UnitStateMachine::GetComponents() {
     Vantor::Bootstrap* root = Vantor::Bootstrap::Instance();
     gameData = root ? root->GameData() : nullptr;
     gameConfig = root ? root->config() : nullptr;
+    // The states keep what they are given now; a character enabled before
+    // the root made this match's data would stand idle all match.
+    if (root && !gameData)
+        Platform::Log::Error(
+            "characters",
+            "[{}] UnitStateMachine enabled before the Bootstrap started: the character has "
+            "no match data and stays idle; enable it once the match is loading",
+            GetSceneObject().Path());
 }
 
 void UnitStateMachine::Init() {}

@@ -42,7 +42,8 @@ protected:
     void SetInitialState() override;
     // The shared match data and configuration, from the framework's root
     // object. A scene without one (a gallery, a test) has no match: the
-    // states then stand still.
+    // states then stand still. A root that has not started yet has no match
+    // data either, which is reported as an error.
     void GetComponents() override;
     void Init() override;
     // The nine states, in the order Idle, Freezing, FindFreeBall,

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "framework/FrameworkFixture.h"
+#include "support/FrameworkScene.h"
 
 namespace VantorTest {
 namespace {

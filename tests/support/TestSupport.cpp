@@ -5,14 +5,20 @@
 namespace TestSupport {
 
 LogCapture::LogCapture() {
-    id = Platform::Log::AddListener([this](Platform::Log::Level level, std::string_view module, std::string_view text) {
-        std::string line = std::string(module) + ": " + std::string(text);
-        lines.push_back(line);
-        if (level == Platform::Log::Level::Error) errors.push_back(line);
-    });
+    id = Platform::Log::AddListener(
+        [this](Platform::Log::Level level, std::string_view module, std::string_view text) {
+            std::string line = std::string(module) + ": " + std::string(text);
+            lines.push_back(line);
+            if (level == Platform::Log::Level::Error) {
+                errors.push_back(line);
+                errorTexts.emplace_back(text);
+            }
+        });
 }
 
-LogCapture::~LogCapture() { Platform::Log::RemoveListener(id); }
+LogCapture::~LogCapture() {
+    Platform::Log::RemoveListener(id);
+}
 
 bool LogCapture::HasErrorContaining(std::string_view text) const {
     for (const auto& e : errors)
@@ -38,10 +44,13 @@ std::filesystem::path TempDir::Write(const std::string& relative, const std::str
     return file;
 }
 
-ScopedAssetsRoot::ScopedAssetsRoot(const std::filesystem::path& root) : previous(Platform::Resources::Root()) {
+ScopedAssetsRoot::ScopedAssetsRoot(const std::filesystem::path& root)
+    : previous(Platform::Resources::Root()) {
     Platform::Resources::SetRoot(root);
 }
 
-ScopedAssetsRoot::~ScopedAssetsRoot() { Platform::Resources::SetRoot(previous); }
+ScopedAssetsRoot::~ScopedAssetsRoot() {
+    Platform::Resources::SetRoot(previous);
+}
 
 }  // namespace TestSupport

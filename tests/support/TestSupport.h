@@ -18,14 +18,25 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
+    // "module: text" of every error / of every line.
     const std::vector<std::string>& Errors() const { return errors; }
     const std::vector<std::string>& Lines() const { return lines; }
+    // The text of every error, without its module.
+    const std::vector<std::string>& ErrorTexts() const { return errorTexts; }
     bool HasErrorContaining(std::string_view text) const;
 
 private:
     int id;
     std::vector<std::string> errors;
+    std::vector<std::string> errorTexts;
     std::vector<std::string> lines;
+};
+
+// The same capture, with the errors' texts as the member `errors` (the
+// spelling many tests use).
+class ErrorCapture : public LogCapture {
+public:
+    const std::vector<std::string>& errors = ErrorTexts();
 };
 
 // A fresh folder under the system's temporary folder, removed afterwards.

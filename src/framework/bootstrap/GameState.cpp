@@ -44,9 +44,8 @@ GameState::GameState(GameStateID id, std::vector<GameSystemRef> systems, Platfor
     data.InitingSystems = WithHook(this->systems, HookOnInit);
     data.StateExitingSystems = WithHook(this->systems, HookOnStateExit);
     data.GameEndingSystems = WithHook(this->systems, HookOnGameEnd);
-    std::weak_ptr<int> alive = lifetime;
-    scene.Defer([this, alive] {
-        if (!alive.expired()) FillFrameLists();
+    scene.Defer([this, alive = lifetime] {
+        if (alive->alive) FillFrameLists();
     });
 }
 

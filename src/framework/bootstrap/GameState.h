@@ -19,6 +19,7 @@
 
 #include "framework/bootstrap/GameStateID.h"
 #include "framework/bootstrap/GameSystemRef.h"
+#include "platform/core/Object.h"
 
 namespace Platform {
 class Scene;
@@ -44,6 +45,7 @@ public:
     GameState(GameStateID id, std::vector<GameSystemRef> systems, Platform::Scene& scene);
     GameState(const GameState&) = delete;
     GameState& operator=(const GameState&) = delete;
+    ~GameState() { lifetime->alive = false; }
 
     GameStateID ID() const { return id; }
     const std::vector<GameSystemRef>& Systems() const { return systems; }
@@ -78,8 +80,9 @@ private:
     std::vector<GameSystemRef> systems;
     std::vector<GameState*> statesIncludingSubstates;
     Data data;
-    // Lets the deferred half tell that the state is gone.
-    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
+    // Lets the deferred half tell that the state is gone: the same life
+    // token a Ref watches.
+    std::shared_ptr<Platform::LifeToken> lifetime = std::make_shared<Platform::LifeToken>();
 };
 
 }  // namespace Vantor

@@ -1,23 +1,28 @@
 #pragma once
 // GameSystemRef: a weak reference to a game system, as the game states keep
-// them. It reads as none once the system's component is destroyed, so a
-// state never calls into a destroyed system.
-#include <memory>
-
+// them. It is the engine's Ref (a life token shared with the target) over the
+// system's component, so it reads as none once the component is destroyed
+// and a state never calls into a destroyed system. A system that is not a
+// scene object (an IGameSystem made in code) has no life token and is
+// taken as living as long as its holder.
 #include "framework/bootstrap/IGameSystem.h"
 #include "platform/core/Object.h"
+#include "platform/core/Ref.h"
 
 namespace Vantor {
 
 class GameSystemRef {
 public:
     GameSystemRef() = default;
-    GameSystemRef(IGameSystem* target) : system(target) {
-        if (auto* object = dynamic_cast<Platform::Object*>(target)) token = object->Token();
-    }
+    GameSystemRef(IGameSystem* target)
+        : system(target), owner(dynamic_cast<Platform::Object*>(target)) {}
 
     // The system, or nullptr once it was destroyed.
-    IGameSystem* Get() const { return system && (!token || token->alive) ? system : nullptr; }
+    IGameSystem* Get() const {
+        if (!system) return nullptr;
+        if (!owner.GetToken()) return system;  // not an Object: no life token
+        return owner ? system : nullptr;
+    }
     IGameSystem* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     friend bool operator==(const GameSystemRef& a, const GameSystemRef& b) {
@@ -26,7 +31,7 @@ public:
 
 private:
     IGameSystem* system = nullptr;
-    std::shared_ptr<Platform::LifeToken> token;
+    Platform::Ref<Platform::Object> owner;
 };
 
 }  // namespace Vantor

@@ -165,6 +165,17 @@ void Animator::BindBones() {
     }
 }
 
+void Animator::CheckFields(std::vector<FieldProblem>& problems) const {
+    for (std::size_t i = 0; i < BoneMap.size(); ++i)
+        if (std::find(RoleNames.begin(), RoleNames.end(), BoneMap[i].Bone) == RoleNames.end()) {
+            std::string roles;
+            for (std::string_view r : RoleNames)
+                roles += (roles.empty() ? "" : ", ") + std::string(r);
+            problems.push_back({"BoneMap[" + std::to_string(i) + "].Bone",
+                                "\"" + BoneMap[i].Bone + "\" is not a bone role (" + roles + ")"});
+        }
+}
+
 void Animator::OnStart() {
     if (!bound) BindBones();
 }

@@ -89,6 +89,7 @@ public:
     void OnEnable() override;
     void LateUpdate() override;
     void VisitFields(FieldVisitor& v) override;
+    void CheckFields(std::vector<FieldProblem>& problems) const override;
 
 private:
     enum class Kind : std::uint8_t { Float, Int, Bool, Trigger };

@@ -81,6 +81,10 @@ void ReadComponents(const json& list, SceneObject& object, Build& b, const std::
         component.SetEnabled(enabled);
         component.VisitFields(reader);
         reader.ReportUnknownKeys({"type"});
+        std::vector<FieldProblem> named;
+        component.CheckFields(named);
+        for (const FieldProblem& p : named)
+            b.Problem(where + " " + typeName + "." + p.field, p.text);
     }
 }
 

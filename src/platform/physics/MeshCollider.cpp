@@ -1,6 +1,7 @@
 #include "platform/physics/MeshCollider.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <fmt/format.h>
 
 #include <cmath>
 
@@ -82,6 +83,16 @@ void BuildSphere(std::vector<glm::vec3>& v, std::vector<std::int32_t>& i) {
 }
 
 }  // namespace
+
+void MeshCollider::CheckFields(std::vector<FieldProblem>& problems) const {
+    if (mesh.empty()) return;  // triangles given as vertices and indices
+    std::vector<glm::vec3> v;
+    std::vector<std::int32_t> t;
+    if (!BuildPrimitive(mesh, v, t))
+        problems.push_back(
+            {"mesh",
+             fmt::format("unknown primitive \"{}\" (cube, plane, quad, cylinder, sphere)", mesh)});
+}
 
 bool MeshCollider::BuildPrimitive(std::string_view name, std::vector<glm::vec3>& outVertices,
                                   std::vector<std::int32_t>& outIndices) {

@@ -31,6 +31,7 @@ public:
                                std::vector<std::int32_t>& outIndices);
 
     void VisitFields(FieldVisitor& v) override;
+    void CheckFields(std::vector<FieldProblem>& problems) const override;
 
 protected:
     std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& lossyScale) override;

@@ -19,6 +19,7 @@ public:
 
     void OnCreate() override;
     void VisitFields(FieldVisitor& v) override { v.Field("IgnoredPairs", IgnoredPairs); }
+    void CheckFields(std::vector<FieldProblem>& problems) const override;
 };
 
 }  // namespace Platform

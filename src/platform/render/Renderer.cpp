@@ -1,5 +1,7 @@
 #include "platform/render/Renderer.h"
 
+#include <fmt/format.h>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/assets/TypeRegistry.h"
@@ -8,17 +10,39 @@
 
 namespace Platform {
 
-std::optional<PrimitiveMesh> Renderer::ResolveMesh(std::string_view name, std::string_view field) const {
+std::optional<PrimitiveMesh> Renderer::ResolveMesh(std::string_view name,
+                                                   std::string_view field) const {
     auto mesh = ParsePrimitiveMesh(name);
     if (!mesh)
-        Log::Error("render",
-                   "[{}] {}: unknown mesh \"{}\" (use box, sphere, capsule, cylinder, plane or quad); "
-                   "it is not drawn",
-                   GetSceneObject().Path(), field, name);
+        Log::Error(
+            "render",
+            "[{}] {}: unknown mesh \"{}\" (use box, sphere, capsule, cylinder, plane or quad); "
+            "it is not drawn",
+            GetSceneObject().Path(), field, name);
     return mesh;
 }
 
-void MeshRenderer::OnCreate() { (void)Mesh(); }
+void Renderer::CheckMesh(std::string_view name, std::string field,
+                         std::vector<FieldProblem>& problems) {
+    if (!ParsePrimitiveMesh(name))
+        problems.push_back(
+            {std::move(field), fmt::format("unknown mesh \"{}\" (box, sphere, capsule, cylinder, "
+                                           "plane or quad)",
+                                           name)});
+}
+
+void MeshRenderer::CheckFields(std::vector<FieldProblem>& problems) const {
+    CheckMesh(mesh, "mesh", problems);
+}
+
+void SkinnedMeshRenderer::CheckFields(std::vector<FieldProblem>& problems) const {
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        CheckMesh(parts[i].mesh, fmt::format("parts[{}].mesh", i), problems);
+}
+
+void MeshRenderer::OnCreate() {
+    (void)Mesh();
+}
 
 std::optional<PrimitiveMesh> MeshRenderer::Mesh() const {
     // Re-parsed only when the name changed, so a bad name logs once.
@@ -33,7 +57,8 @@ std::optional<PrimitiveMesh> MeshRenderer::Mesh() const {
 void SkinnedMeshRenderer::OnCreate() {
     meshes.clear();
     for (std::size_t i = 0; i < parts.size(); ++i)
-        meshes.push_back(ResolveMesh(parts[i].mesh, "SkinnedMeshRenderer.parts[" + std::to_string(i) + "].mesh"));
+        meshes.push_back(ResolveMesh(parts[i].mesh,
+                                     "SkinnedMeshRenderer.parts[" + std::to_string(i) + "].mesh"));
 }
 
 glm::mat4 SkinnedMeshRenderer::PartMatrix(std::size_t index) const {

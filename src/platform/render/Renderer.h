@@ -18,6 +18,9 @@ public:
     void VisitFields(FieldVisitor& v) override { v.Field("material", material); }
 
 protected:
+    // The problem of a mesh name that is not a primitive's, or none.
+    static void CheckMesh(std::string_view name, std::string field,
+                          std::vector<FieldProblem>& problems);
     // Parses a mesh name from a file, logging one error that names the object
     // when it is not a known primitive.
     std::optional<PrimitiveMesh> ResolveMesh(std::string_view name, std::string_view field) const;
@@ -36,6 +39,7 @@ public:
         Renderer::VisitFields(v);
         v.Field("mesh", mesh);
     }
+    void CheckFields(std::vector<FieldProblem>& problems) const override;
     void OnCreate() override;
 
     // The shape to draw, or nullopt when `mesh` names no primitive.
@@ -80,6 +84,7 @@ public:
         v.Field("parts", parts);
         v.Field("shadowRadius", shadowRadius);
     }
+    void CheckFields(std::vector<FieldProblem>& problems) const override;
     void OnCreate() override;
 
     // World matrix of part `index` (bone pose, then the part's offset).

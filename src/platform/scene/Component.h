@@ -16,8 +16,10 @@
 // so an idle scene costs nothing. Lower ExecutionOrder runs first in every
 // phase; declare it as `static constexpr int ExecutionOrder = -100;`.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "platform/assets/FieldVisitor.h"
 #include "platform/core/Object.h"
@@ -38,6 +40,13 @@ enum HookBits : std::uint32_t {
     HookFixedUpdate = 1u << 2,
     HookApplicationPause = 1u << 3,
     HookApplicationQuit = 1u << 4,
+};
+
+// A value a file gave a component that its field type cannot refuse (a mesh
+// or sprite named wrong, a layer out of range): the field and what is wrong.
+struct FieldProblem {
+    std::string field;  // "mesh", "parts[2].mesh"
+    std::string text;   // "unknown mesh \"plnae\" (box, sphere, ...)"
 };
 
 class Component : public Object {
@@ -89,6 +98,10 @@ public:
 
     // The fields a file may set; see FieldVisitor.
     virtual void VisitFields(FieldVisitor& visitor) { (void)visitor; }
+    // After a file set the fields: every value that names something that
+    // does not exist. The loader reports them like any other field problem,
+    // so a file with one fails to load and `arena check-assets` lists it.
+    virtual void CheckFields(std::vector<FieldProblem>& problems) const { (void)problems; }
 
     std::uint32_t HookMask() const { return hookMask; }
     int Order() const { return executionOrder; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "platform/assets/TypeRegistry.h"
 #include "platform/core/Log.h"
@@ -17,6 +18,16 @@ constexpr std::array<std::string_view, 14> SpriteNames{
 
 std::span<const std::string_view> Image::Sprites() {
     return SpriteNames;
+}
+
+void Image::CheckFields(std::vector<FieldProblem>& problems) const {
+    if (sprite.empty()) return;
+    if (std::find(SpriteNames.begin(), SpriteNames.end(), sprite) == SpriteNames.end()) {
+        std::string names;
+        for (std::string_view n : SpriteNames)
+            names += (names.empty() ? "" : ", ") + std::string(n);
+        problems.push_back({"sprite", "unknown sprite \"" + sprite + "\" (" + names + ")"});
+    }
 }
 
 void Image::OnCreate() {

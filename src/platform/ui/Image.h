@@ -32,6 +32,7 @@ public:
         v.Field("cornerRadius", cornerRadius);
         v.Field("catchesClicks", catchesClicks);
     }
+    void CheckFields(std::vector<FieldProblem>& problems) const override;
     void OnCreate() override;
 
     Color DrawColor() const { return color * tint; }

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "framework/FrameworkFixture.h"
 #include "platform/render/Screen.h"
+#include "support/FrameworkScene.h"
 
 namespace VantorTest {
 namespace {

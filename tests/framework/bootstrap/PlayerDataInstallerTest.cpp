@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "framework/FrameworkFixture.h"
 #include "framework/tools/SaveExtension.h"
 #include "platform/services/Base64.h"
+#include "support/FrameworkScene.h"
 #include "support/RecordBytes.h"
 
 namespace VantorTest {

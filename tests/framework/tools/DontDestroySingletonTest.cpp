@@ -3,10 +3,10 @@
 // (the next scene's own copy) removes its own object.
 #include <gtest/gtest.h>
 
-#include "framework/FrameworkFixture.h"
 #include "framework/tools/DontDestroySingleton.h"
 #include "platform/assets/TypeRegistry.h"
 #include "platform/scene/SceneList.h"
+#include "support/FrameworkScene.h"
 #include "support/TestSupport.h"
 
 namespace VantorTest {

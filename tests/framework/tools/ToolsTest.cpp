@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "framework/FrameworkFixture.h"
 #include "framework/tools/CollectionExtensions.h"
 #include "framework/tools/CollisionListener.h"
 #include "framework/tools/CommandProcessor.h"
@@ -17,6 +16,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/services/Random.h"
 #include "platform/ui/Text.h"
+#include "support/FrameworkScene.h"
 
 namespace VantorTest {
 namespace {

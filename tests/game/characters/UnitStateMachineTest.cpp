@@ -104,5 +104,27 @@ TEST_F(UnitStateMachineTest, TheBattleStartSendsIdleCharactersLookingForBalls) {
     EXPECT_TRUE(unit.FreeBall);
 }
 
+TEST(UnitStateMachineWithoutMatch, AGalleryCharacterStandsIdleAndOneEnabledTooEarlyIsReported) {
+    TestSupport::LogCapture log;
+    Platform::Template* unitTemplate =
+        Platform::Resources::Load<Platform::Template>("Templates/Unit");
+    {
+        // No framework root at all: a showcase, no match, no complaint.
+        Scene scene{"Gallery"};
+        UnitBase& unit = *scene.Instantiate(*unitTemplate, {0, 0, 0}, glm::quat(1, 0, 0, 0))
+                              .GetComponent<UnitBase>();
+        for (int i = 0; i < 10; ++i) scene.Frame(1.0f / 60.0f);
+        EXPECT_EQ(unit.UnitStateMachine->CurrentStateKey(), PersonStates::Idle);
+        EXPECT_TRUE(log.Errors().empty());
+    }
+    {
+        // A root that has not started yet has no match data to hand out.
+        Scene scene{"Early"};
+        scene.CreateObject("Bootstrap").AddComponent<Vantor::Bootstrap>();
+        scene.Instantiate(*unitTemplate, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+        EXPECT_TRUE(log.HasErrorContaining("enabled before the Bootstrap started"));
+    }
+}
+
 }  // namespace
 }  // namespace Arena::AITest

@@ -122,6 +122,20 @@ TEST_F(GameSoundsTest, AThrowThatHitsSoundsTheThrowTheHitAndTheBurst) {
     EXPECT_EQ(Heard(), (std::vector<std::string>{"throw", "hit", "burst"}));
 }
 
+TEST_F(GameSoundsTest, ABallLandingInAHandSoundsOnePickUp) {
+    AddSounds();
+    Arena::UnitBase& holder = Unit({0, 0, 0}, 0);
+    Platform::Template* ball =
+        Platform::Resources::Load<Platform::Template>("Templates/StandartBall");
+    Arena::BallBase* b =
+        scene.Instantiate(*ball, {3, 0, 0}, glm::quat(1, 0, 0, 0)).GetComponent<Arena::BallBase>();
+    scene.Frame(Frame60);
+    EXPECT_TRUE(Audio::Recorded().empty()) << "a ball lying on the ground is silent";
+    b->CurrentUnit = &holder;
+    for (int i = 0; i < 3; ++i) scene.Frame(Frame60);
+    EXPECT_EQ(Heard(), std::vector<std::string>{"pickup"});
+}
+
 TEST_F(GameSoundsTest, TheSwitchSilencesAndRestoresTheGame) {
     SettingsUI& panel = AddPanel();
     AddSounds(&panel);

@@ -43,7 +43,9 @@ protected:
         Preferences::DeleteAll();
         Input::Reset();
     }
+    // The system lets go of its step when it goes: before the nodes do.
     void TearDown() override {
+        scenePtr.reset();
         Preferences::DeleteAll();
         Input::Reset();
         Platform::Resources::Clear();
@@ -67,7 +69,8 @@ protected:
     TestSupport::TempDir dir;
     TestSupport::ScopedAssetsRoot assets;
     TestSupport::LogCapture log;
-    Platform::Scene scene;
+    std::unique_ptr<Platform::Scene> scenePtr = std::make_unique<Platform::Scene>();
+    Platform::Scene& scene = *scenePtr;
     std::vector<std::string> begun, completed;
 };
 

@@ -12,6 +12,7 @@ struct SourceCase {
     NavMeshSourceShape shape;
     glm::vec3 position, eulerDegrees, scale, size, center;
     int triangles;
+    friend void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NavMeshSourceWinding : public ::testing::TestWithParam<SourceCase> {};

@@ -7,26 +7,14 @@
 #include "platform/core/Log.h"
 #include "platform/navigation/NavTestScene.h"
 #include "platform/navigation/Navigation.h"
+#include "support/TestSupport.h"
 
 namespace {
 
 using namespace Platform;
 using namespace NavTest;
 
-// Captures error lines for the duration of a test.
-class ErrorCapture {
-public:
-    ErrorCapture() {
-        id = Log::AddListener([this](Log::Level level, std::string_view, std::string_view text) {
-            if (level == Log::Level::Error) errors.emplace_back(text);
-        });
-    }
-    ~ErrorCapture() { Log::RemoveListener(id); }
-    std::vector<std::string> errors;
-
-private:
-    int id;
-};
+using TestSupport::ErrorCapture;
 
 // A 20 x 20 floor with one 4 x 1 x 4 box in the middle: its top is big
 // enough to survive as a walkable region if it were marked walkable.
