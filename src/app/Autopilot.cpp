@@ -116,12 +116,14 @@ bool HandHoldsBall(const UnitBase& me) {
 }  // namespace
 
 void Autopilot::Step(Platform::Scene& current) {
-    // A reloaded scene starts with nothing held.
-    if (scene != &current) {
+    // A reloaded scene starts with nothing held. The new scene may live at
+    // the old one's address, but its clock starts again.
+    double now = current.GetTime().time;
+    if (scene != &current || now < lastStepAt) {
         Reset();
         scene = &current;
     }
-    double now = current.GetTime().time;
+    lastStepAt = now;
     Vantor::Bootstrap* bootstrap = Vantor::Bootstrap::Instance();
     if (!bootstrap || !bootstrap->Started()) return LiftFinger();
 
@@ -164,7 +166,9 @@ void Autopilot::Play(Platform::Scene& current, Platform::Joystick& joystick, Uni
     if (HandHoldsBall(me)) {
         auto* aim = Vantor::Bootstrap::Instance()->TryGetSystem<AimSystem>();
         UnitBase* target = aim ? aim->CurrentTarget() : nullptr;
-        if (fingerDown && target &&
+        // Nobody throws at a character lying on the floor: a ball that
+        // touches a fallen character converts nobody.
+        if (fingerDown && target && !target->Fallen &&
             FlatDistance(position, target->GetTransform().Position()) <= ThrowRange) {
             LiftFinger();
             lastThrowAt = now;

@@ -78,6 +78,7 @@ private:
     void Reset();
 
     const Platform::Scene* scene = nullptr;
+    double lastStepAt = 0.0;
     bool fingerDown = false;
     glm::vec2 pressPoint{0.0f};
     Platform::Ref<Platform::Button> seenButton;

@@ -19,7 +19,8 @@ void LoadingUIScreen::ShowMessage(const std::string& message) {
 void LoadingUIScreen::Open() {
     Vantor::Bootstrap* bootstrap = Vantor::Bootstrap::Instance();
     Vantor::GameStateProcessor* fsm = bootstrap ? bootstrap->Fsm() : nullptr;
-    if (fsm && fsm->CurrentState() && fsm->CurrentStateKey() != Vantor::GameStateID::Loading) return;
+    if (fsm && fsm->CurrentState() && fsm->CurrentStateKey() != Vantor::GameStateID::Loading)
+        return;
     UIScreen::Open();
 }
 

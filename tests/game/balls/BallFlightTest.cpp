@@ -107,7 +107,10 @@ TEST_P(BallPassesThrough, AndKeepsFlying) {
         }
     }
     BallBase& ball = Throw(*standartBall, 0, &thrower, from, {0, 0, 1});
-    if (GetParam().kind == PassCase::ThrowerChangedTeam) ball.SetTeamID(2), thrower.SetTeamID(1);
+    if (GetParam().kind == PassCase::ThrowerChangedTeam) {
+        ball.SetTeamID(2);
+        thrower.SetTeamID(1);
+    }
     Frames(40);  // 0.67 s at 12 u/s: 8 units, through whatever stood in the way
     EXPECT_TRUE(ball.IsFlying());
     EXPECT_GT(ball.GetTransform().Position().z, from.z + 6.0f);

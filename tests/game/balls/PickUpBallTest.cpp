@@ -85,7 +85,9 @@ TEST_P(PickUpRefused, NothingMoves) {
     EXPECT_FALSE(unit.BallInHand);
     EXPECT_FALSE(unit.Animator->GetBool("Has Ball"));
     EXPECT_EQ(lying->GetTransform().Parent(), nullptr);
-    if (GetParam().kind != RefusedCase::EmptySpawner) EXPECT_EQ(s.BallSlot.Get(), lying);
+    if (GetParam().kind != RefusedCase::EmptySpawner) {
+        EXPECT_EQ(s.BallSlot.Get(), lying);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -75,9 +75,9 @@ TEST_F(ListenerLifetime, ADestroyedComponentStopsListeningWhileItsSceneGoesOn) {
     auto signal = SignalHub::Get<ProbeSignal>();
     scene.Destroy(object);
     scene.Frame(Frame60);
-    signal->Dispatch(1);
-    // The lambda without an owner belongs to the scene, which still runs;
-    // the two bound to the component are gone.
+    // The two bound to the component are gone. The lambda without an owner
+    // belongs to the scene, which still runs: it stays until the scene goes
+    // (so it is not dispatched here; bind such a lambda to its owner).
     EXPECT_EQ(signal->ListenerCount(), 1u);
 }
 

@@ -121,6 +121,29 @@ struct UIFixture : ::testing::Test {
 
 }  // namespace
 
+TEST_F(UIFixture, AnImageThatCatchesClicksKeepsThePointerFromWidgetsBeneathIt) {
+    // A panel over the lower half: the button and the stick lie beneath it.
+    SceneObject& panel =
+        Widget("Panel", &scene.Find("Canvas")->GetTransform(), {0, 0.5f}, {1, 1}, {0, 0}, {0, 0});
+    auto& image = panel.AddComponent<Image>();
+    Tap({360, 1080});
+    EXPECT_EQ(clicks, 1) << "a plain image lets the press through";
+
+    image.catchesClicks = true;
+    EXPECT_EQ(scene.GetService<UISystem>().HitTest({360, 1080}), &panel);
+    Tap({360, 1080});
+    Input::PointerDown({100, 900});
+    Frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(stick->IsDragging());
+    Input::PointerUp({100, 900});
+    Frame();
+
+    panel.SetActive(false);  // a hidden panel catches nothing
+    Tap({360, 1080});
+    EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(UIFixture, HitTestFindsTheTopmostActiveWidget) {
     struct Case {
         glm::vec2 point;
