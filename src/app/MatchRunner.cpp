@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -66,7 +67,10 @@ public:
         CheckTeams(*bootstrap->GameData());
     }
 
-    double GameSeconds() const { return frames * static_cast<double>(FrameTime); }
+    // Milliseconds are plenty, and keep the report free of float noise.
+    double GameSeconds() const {
+        return std::round(static_cast<double>(frames) * 1000.0 / 60.0) / 1000.0;
+    }
     bool Ended() const { return ended; }
     const MatchRecord& Record() const { return record; }
 
@@ -176,7 +180,10 @@ int RunMatches(const MatchOptions& options) {
     std::unique_ptr<MatchWatch> watch;
     Autopilot autopilot;
     int number = 0;
+    // The match that just ended stays readable until its record is written.
+    std::unique_ptr<MatchWatch> ended;
     scenes.OnSceneLoaded = [&](Platform::Scene&) {
+        ended = std::move(watch);
         watch = std::make_unique<MatchWatch>(++number);
     };
 
@@ -212,7 +219,8 @@ int RunMatches(const MatchOptions& options) {
             if (r.match == 1) firstMoney = r.moneyBefore;
             (r.win ? totals.wins : totals.losses) += 1;
             totals.gameSeconds += r.gameSeconds;
-            if (report) report << r.Json().dump() << '\n';
+            // Flushed per match: a run that is stopped keeps what it played.
+            if (report) report << r.Json().dump() << std::endl;
             PrintProgress(terminal, r, options.matches, totals);
             last = r;
             if (r.match >= options.matches) break;

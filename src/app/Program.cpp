@@ -156,6 +156,13 @@ int RunProgram(int argc, char** argv) {
     app.add_option("--window", windowSize,
                    "Window size in points, WxH, each 64 or more (default 720x1280, portrait); "
                    "window mode only, checked in both");
+    bool autopilotInWindow = false;
+    std::string screenshotState;
+    app.add_flag("--autopilot", autopilotInWindow,
+                 "In a window: the autopilot plays in the player's place");
+    app.add_option("--screenshot-in", screenshotState,
+                   "With --screenshot: count --frames from the first entry into this game state "
+                   "(e.g. Result)");
     app.add_option("--screenshot", screenshot,
                    "Window mode only: render --frames frames (default 5) and write the last one "
                    "as a PNG, then quit (not with --headless; use xvfb-run without a display)");
@@ -229,6 +236,8 @@ int RunProgram(int argc, char** argv) {
     if (headless) return RunHeadless(headlessOptions);
 
     window.screenshot = screenshot;
+    window.autopilot = autopilotInWindow;
+    window.screenshotState = screenshotState;
     bool framesGiven = app.count("--frames") > 0;
     window.frames = framesGiven ? headlessOptions.frames : (screenshot.empty() ? 0 : 5);
     window.scenes = scene.empty() ? GameSceneList() : std::vector<std::string>{ScenePath(scene)};

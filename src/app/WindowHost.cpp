@@ -12,10 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
+#include "app/Autopilot.h"
+#include "framework/bootstrap/Bootstrap.h"
+#include "framework/bootstrap/GameStateID.h"
 #include "platform/assets/Resources.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/EnumNames.h"
 #include "platform/core/Log.h"
 #include "platform/gl/GlBackend.h"
 #include "platform/haptics/Haptics.h"
@@ -251,6 +256,11 @@ public:
     AudioDevice& operator=(const AudioDevice&) = delete;
 };
 
+bool InState(Vantor::GameStateID id) {
+    auto* bootstrap = Vantor::Bootstrap::Instance();
+    return bootstrap && bootstrap->GetCurrentGamestateID() == id;
+}
+
 }  // namespace
 
 WindowResult RunWindow(const WindowOptions& options) {
@@ -286,6 +296,18 @@ WindowResult RunWindow(const WindowOptions& options) {
     bool running = true, wroteShot = false;
     PauseState pause;
     int frame = 0;
+    Autopilot autopilot;
+    std::optional<Vantor::GameStateID> countFrom;
+    if (!options.screenshotState.empty()) {
+        countFrom = Platform::ParseEnum<Vantor::GameStateID>(options.screenshotState);
+        if (!countFrom) {
+            Platform::Log::Error("window", "--screenshot-in {}: no such game state (one of {})",
+                                 options.screenshotState,
+                                 Platform::NameList<Vantor::GameStateID>());
+            return {2, {}};
+        }
+    }
+    bool counting = !countFrom;
     Uint64 last = SDL_GetPerformanceCounter();
     while (running) {
         // 1. Input of this frame.
@@ -295,6 +317,7 @@ WindowResult RunWindow(const WindowOptions& options) {
             if (!HandleEvent(event, w, pause)) running = false;
         if (!running) break;
         UpdatePause(pause, scenes);
+        if (options.autopilot && scenes.Current()) autopilot.Step(*scenes.Current());
         if (pause.minimised && !screenshot) {
             // Nobody sees a minimised window: the game stands still and the
             // process sleeps until something happens, instead of spinning
@@ -312,7 +335,9 @@ WindowResult RunWindow(const WindowOptions& options) {
             static_cast<float>(now - last) / static_cast<float>(SDL_GetPerformanceFrequency());
         last = now;
         dt = screenshot ? ScreenshotFrameTime : std::clamp(dt, 0.0f, MaxFrameTime);
-        ++frame;
+        // Latched: the shot may come after the game has left the state.
+        if (!counting && InState(*countFrom)) counting = true;
+        if (counting) ++frame;
         bool lastFrame = options.frames > 0 && frame >= options.frames;
 
         // 3. The scene's frame, drawn at its render step.

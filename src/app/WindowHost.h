@@ -24,6 +24,12 @@ struct WindowOptions {
     std::string screenshot;
     // Scene paths under assets/ (index 0 first).
     std::vector<std::string> scenes;
+    // The autopilot plays in the player's place (demos, screenshots of
+    // later phases of a match).
+    bool autopilot = false;
+    // With a screenshot: `frames` counts from the first entry into this
+    // game state ("Result", "Game", ...) instead of from the start.
+    std::string screenshotState;
 };
 
 struct WindowResult {

@@ -46,7 +46,9 @@ TEST(MatchFlowLines, ANewPlayerGoesFromTheLobbyStraightIntoTheTutorial) {
     TestSupport::TempDir dir;
     const std::string prefs = "--prefs '" + (dir.Path() / "prefs.json").string() + "'";
     int exitCode = -1;
-    auto lines = FlowLines(RunArena("--headless --frames 120 -v " + prefs, exitCode));
+    // One second: the autopilot cannot finish the tutorial (its hint alone
+    // stays a second after the first move) and restart into level 1.
+    auto lines = FlowLines(RunArena("--headless --frames 60 -v " + prefs, exitCode));
     EXPECT_EQ(exitCode, 0);
     EXPECT_THAT(lines,
                 ElementsAre(StartsWith("framework: state: none -> Menu (frame 1, time 0.017 s)"),
