@@ -97,7 +97,9 @@ TEST_F(Matches, FromAFreshStoreTheTutorialThenTheLoopAndTheReportAddsUp) {
         SCOPED_TRACE("match " + std::to_string(i + 1));
         EXPECT_EQ(lines[i]["match"], i + 1);
         EXPECT_GT(lines[i]["game_seconds"].get<double>(), 0.0);
-        if (i > 0) EXPECT_EQ(lines[i]["money_before"], lines[i - 1]["money_after"]);
+        if (i > 0) {
+            EXPECT_EQ(lines[i]["money_before"], lines[i - 1]["money_after"]);
+        }
         if (i > 1) {
             const bool won = lines[i - 1]["outcome"] == "win";
             EXPECT_EQ(lines[i]["level"] == lines[i - 1]["level"], !won)
