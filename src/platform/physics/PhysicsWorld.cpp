@@ -50,6 +50,11 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
       dynamicsWorld(std::make_unique<btDiscreteDynamicsWorld>(
           dispatcher.get(), broadphase.get(), solver.get(), collisionConfiguration.get())) {
     layerMasks.fill(AllLayers);
+    // Every kinematic body (a character's capsule and its standing bones)
+    // moves each step; searching its new pairs once per step, in the pair
+    // pass, costs less than a tree query at every move, and finds the same
+    // pairs before the narrowphase runs.
+    broadphase->m_deferedcollide = true;
     dynamicsWorld->setGravity(ToBullet(gravity));
 }
 
