@@ -2,8 +2,6 @@
 // of 50 walking agents through our layer next to the same step on a bare
 // DetourCrowd (the difference is what NavMeshAgent and Navigation add).
 #include <benchmark/benchmark.h>
-
-#include "BareDetour.h"
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
@@ -11,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "BareDetour.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSource.h"
 #include "platform/navigation/Navigation.h"

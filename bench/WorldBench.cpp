@@ -16,8 +16,6 @@
 // Allocations count operator new and the libraries' own allocators (Bullet
 // and Detour allocate through malloc unless given hooks).
 #include <benchmark/benchmark.h>
-
-#include "BareDetour.h"
 #include <btBulletDynamicsCommon.h>
 #include <recastnavigation/DetourAlloc.h>
 #include <recastnavigation/DetourCrowd.h>
@@ -37,6 +35,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "BareDetour.h"
 #include "platform/animation/Animator.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"

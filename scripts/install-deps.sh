@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config clang-format
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl1 mesa-utils
   libimgui-dev libstb-dev fonts-dejavu-core
   libbullet-dev librecast-dev

@@ -5,6 +5,8 @@
 
 namespace Arena::App {
 
-inline std::vector<std::string> GameSceneList() { return {"Scenes/Game"}; }
+inline std::vector<std::string> GameSceneList() {
+    return {"Scenes/Game"};
+}
 
 }  // namespace Arena::App

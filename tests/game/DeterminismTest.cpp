@@ -37,16 +37,19 @@ std::vector<glm::vec3> SeededRun(std::uint64_t seed) {
     std::vector<UnitBase*> units;
     for (int i = 0; i < 12; ++i) {
         glm::vec3 at{Random::Range(-10.0f, 10.0f), 0, Random::Range(-10.0f, 10.0f)};
-        units.push_back(scene.Instantiate(*unit, at, glm::quat(1, 0, 0, 0)).GetComponent<UnitBase>());
+        units.push_back(
+            scene.Instantiate(*unit, at, glm::quat(1, 0, 0, 0)).GetComponent<UnitBase>());
     }
     for (int frame = 0; frame < 240; ++frame) {
         for (UnitBase* u : units) {
             if (!u->NavMeshAgent->IsActiveAndEnabled() || u->NavMeshAgent->hasPath()) continue;
-            u->NavMeshAgent->SetDestination({Random::Range(-12.0f, 12.0f), 0, Random::Range(-12.0f, 12.0f)});
+            u->NavMeshAgent->SetDestination(
+                {Random::Range(-12.0f, 12.0f), 0, Random::Range(-12.0f, 12.0f)});
             u->Animator->SetFloat("Move", 1.0f);
         }
         if (frame == 60 || frame == 150) {
-            UnitBase* u = units[static_cast<std::size_t>(Random::Range(0, static_cast<int>(units.size())))];
+            UnitBase* u =
+                units[static_cast<std::size_t>(Random::Range(0, static_cast<int>(units.size())))];
             bool fallen = !u->Fallen;
             u->Fallen = fallen;
             u->Animator->SetEnabled(!fallen);

@@ -7,7 +7,9 @@ namespace Platform {
 
 PLATFORM_REGISTER_COMPONENT(PositionConstraint)
 
-void PositionConstraint::LateUpdate() { Apply(); }
+void PositionConstraint::LateUpdate() {
+    Apply();
+}
 
 void PositionConstraint::Apply() {
     if (Transform* s = source.Get()) GetTransform().SetPosition(s->TransformPoint(offset));

@@ -5,7 +5,6 @@
 // References inside the file are collected and resolved after the whole
 // file is built, so they may point forwards.
 #include <nlohmann/json.hpp>
-
 #include <set>
 #include <string>
 #include <vector>
@@ -22,7 +21,7 @@ struct PendingRef {
 };
 
 struct ReadContext {
-    std::string file;                 // for messages
+    std::string file;  // for messages
     std::vector<std::string>* problems = nullptr;
     std::vector<PendingRef>* refs = nullptr;  // nullptr: references not allowed here
 };
@@ -44,7 +43,8 @@ public:
     void VisitStruct(std::string_view name, StructSlot& slot) override;
     void VisitList(std::string_view name, ListSlot& slot) override;
     // Takes a value's name ("Menu") or its number.
-    void VisitEnum(std::string_view name, std::int32_t& value, std::span<const EnumName> names) override;
+    void VisitEnum(std::string_view name, std::int32_t& value,
+                   std::span<const EnumName> names) override;
 
     // Reports every key of the object that no field took (typos), except
     // the ones in `allowed`.

@@ -61,7 +61,9 @@ const AssetType* TypeRegistry::FindAsset(std::type_index type) {
     return it == names.end() ? nullptr : FindAsset(it->second);
 }
 
-std::string TypeNameOf(const Object& object) { return TypeNameOf(typeid(object)); }
+std::string TypeNameOf(const Object& object) {
+    return TypeNameOf(typeid(object));
+}
 
 std::string TypeNameOf(const std::type_info& info) {
     std::type_index type = info;

@@ -55,11 +55,12 @@ public:
 
 }  // namespace Platform
 
-#define PLATFORM_REGISTER_COMPONENT(T)                                             \
-    namespace {                                                                    \
-    [[maybe_unused]] const bool registered_##T = ::Platform::TypeRegistry::RegisterComponent<T>(#T); \
+#define PLATFORM_REGISTER_COMPONENT(T)                      \
+    namespace {                                             \
+    [[maybe_unused]] const bool registered_##T =            \
+        ::Platform::TypeRegistry::RegisterComponent<T>(#T); \
     }
-#define PLATFORM_REGISTER_ASSET(T)                                             \
-    namespace {                                                                \
+#define PLATFORM_REGISTER_ASSET(T)                                                               \
+    namespace {                                                                                  \
     [[maybe_unused]] const bool registered_##T = ::Platform::TypeRegistry::RegisterAsset<T>(#T); \
     }

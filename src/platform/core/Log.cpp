@@ -29,8 +29,12 @@ LogState& State() {
 void Write(Level level, std::string_view module, std::string_view text) {
     LogState& s = State();
     switch (level) {
-        case Level::Info: s.logger->info("{}: {}", module, text); break;
-        case Level::Warning: s.logger->warn("{}: {}", module, text); break;
+        case Level::Info:
+            s.logger->info("{}: {}", module, text);
+            break;
+        case Level::Warning:
+            s.logger->warn("{}: {}", module, text);
+            break;
         case Level::Error:
             ++s.errors;
             s.logger->error("{}: {}", module, text);
@@ -41,8 +45,12 @@ void Write(Level level, std::string_view module, std::string_view text) {
     for (auto& [id, listener] : listeners) listener(level, module, text);
 }
 
-int ErrorCount() { return State().errors; }
-void ResetErrorCount() { State().errors = 0; }
+int ErrorCount() {
+    return State().errors;
+}
+void ResetErrorCount() {
+    State().errors = 0;
+}
 
 int AddListener(Listener listener) {
     LogState& s = State();
@@ -51,7 +59,9 @@ int AddListener(Listener listener) {
     return id;
 }
 
-void RemoveListener(int id) { State().listeners.erase(id); }
+void RemoveListener(int id) {
+    State().listeners.erase(id);
+}
 
 void SetVerbose(bool verbose) {
     State().logger->set_level(verbose ? spdlog::level::info : spdlog::level::warn);

@@ -16,11 +16,15 @@ enum class Level { Info, Warning, Error };
 
 void Write(Level level, std::string_view module, std::string_view text);
 
-inline void Info(std::string_view module, std::string_view text) { Write(Level::Info, module, text); }
+inline void Info(std::string_view module, std::string_view text) {
+    Write(Level::Info, module, text);
+}
 inline void Warning(std::string_view module, std::string_view text) {
     Write(Level::Warning, module, text);
 }
-inline void Error(std::string_view module, std::string_view text) { Write(Level::Error, module, text); }
+inline void Error(std::string_view module, std::string_view text) {
+    Write(Level::Error, module, text);
+}
 
 template <class... Args>
 void Info(std::string_view module, fmt::format_string<Args...> f, Args&&... args) {

@@ -18,8 +18,8 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* target) : ptr(target), token(target ? target->Token() : nullptr) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : ptr(other.Get()), token(other.Get() ? other.GetToken() : nullptr) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
+        : ptr(other.Get()), token(other.Get() ? other.GetToken() : nullptr) {}
 
     // The target, or nullptr once it was destroyed (or was never set).
     T* Get() const { return token && token->alive ? ptr : nullptr; }

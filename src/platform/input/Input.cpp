@@ -7,15 +7,29 @@
 
 namespace Platform {
 namespace {
-bool Valid(SDL_Scancode key) { return key > SDL_SCANCODE_UNKNOWN && key < SDL_NUM_SCANCODES; }
-SDL_Scancode FromName(std::string_view name) { return SDL_GetScancodeFromName(std::string(name).c_str()); }
+bool Valid(SDL_Scancode key) {
+    return key > SDL_SCANCODE_UNKNOWN && key < SDL_NUM_SCANCODES;
+}
+SDL_Scancode FromName(std::string_view name) {
+    return SDL_GetScancodeFromName(std::string(name).c_str());
+}
 }  // namespace
 
-bool Input::GetKey(SDL_Scancode key) { return Valid(key) && state.held[key]; }
-bool Input::GetKeyDown(SDL_Scancode key) { return Valid(key) && state.down[key]; }
-bool Input::GetKeyUp(SDL_Scancode key) { return Valid(key) && state.up[key]; }
-bool Input::GetKey(std::string_view name) { return GetKey(FromName(name)); }
-bool Input::GetKeyDown(std::string_view name) { return GetKeyDown(FromName(name)); }
+bool Input::GetKey(SDL_Scancode key) {
+    return Valid(key) && state.held[key];
+}
+bool Input::GetKeyDown(SDL_Scancode key) {
+    return Valid(key) && state.down[key];
+}
+bool Input::GetKeyUp(SDL_Scancode key) {
+    return Valid(key) && state.up[key];
+}
+bool Input::GetKey(std::string_view name) {
+    return GetKey(FromName(name));
+}
+bool Input::GetKeyDown(std::string_view name) {
+    return GetKeyDown(FromName(name));
+}
 
 void Input::BeginFrame() {
     state.pointerPressed = false;
@@ -32,7 +46,9 @@ void Input::PointerDown(glm::vec2 position) {
     state.pointerHeld = true;
 }
 
-void Input::PointerMove(glm::vec2 position) { state.pointerPosition = position; }
+void Input::PointerMove(glm::vec2 position) {
+    state.pointerPosition = position;
+}
 
 void Input::PointerUp(glm::vec2 position) {
     state.pointerPosition = position;
@@ -41,7 +57,8 @@ void Input::PointerUp(glm::vec2 position) {
 }
 
 void Input::TouchEvent(std::int64_t id, glm::vec2 position, TouchPhase phase) {
-    auto it = std::find_if(state.touches.begin(), state.touches.end(), [id](const Touch& t) { return t.id == id; });
+    auto it = std::find_if(state.touches.begin(), state.touches.end(),
+                           [id](const Touch& t) { return t.id == id; });
     if (it == state.touches.end()) {
         if (phase == TouchPhase::Ended) return;
         state.touches.push_back({id, position, TouchPhase::Began});
@@ -64,6 +81,8 @@ void Input::KeyUp(SDL_Scancode key) {
     state.held[key] = false;
 }
 
-void Input::Reset() { state = detail::InputState{}; }
+void Input::Reset() {
+    state = detail::InputState{};
+}
 
 }  // namespace Platform

@@ -35,7 +35,7 @@ public:
     static constexpr std::string_view Saturation = "_Saturation";
 
     static constexpr std::array<std::string_view, 4> KnownColorProperties{MainColor, Tint, TopColor,
-                                                                           FoamColor};
+                                                                          FoamColor};
     static constexpr std::array<std::string_view, 1> KnownFloatProperties{Saturation};
 
     Material() = default;

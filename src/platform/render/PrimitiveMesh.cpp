@@ -1,8 +1,7 @@
 #include "platform/render/PrimitiveMesh.h"
 
-#include <glm/gtc/constants.hpp>
-
 #include <array>
+#include <glm/gtc/constants.hpp>
 
 namespace Platform {
 namespace {
@@ -43,7 +42,8 @@ MeshData Lathe(const std::vector<std::array<float, 4>>& profile, int segments) {
         for (int s = 0; s <= segments; ++s) {
             float a = glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(segments);
             float cs = std::cos(a), sn = std::sin(a);
-            m.vertices.push_back({{p[0] * cs, p[1], p[0] * sn}, glm::normalize(glm::vec3(p[2] * cs, p[3], p[2] * sn))});
+            m.vertices.push_back({{p[0] * cs, p[1], p[0] * sn},
+                                  glm::normalize(glm::vec3(p[2] * cs, p[3], p[2] * sn))});
         }
     }
     auto ring = static_cast<std::uint32_t>(segments + 1);
@@ -102,14 +102,20 @@ std::optional<PrimitiveMesh> ParsePrimitiveMesh(std::string_view name) {
     return std::nullopt;
 }
 
-std::string_view PrimitiveMeshName(PrimitiveMesh mesh) { return Names[static_cast<int>(mesh)]; }
+std::string_view PrimitiveMeshName(PrimitiveMesh mesh) {
+    return Names[static_cast<int>(mesh)];
+}
 
 MeshData BuildPrimitiveMesh(PrimitiveMesh mesh) {
     switch (mesh) {
-        case PrimitiveMesh::Box: return Box();
-        case PrimitiveMesh::Sphere: return Sphere(0.5f, 0.0f, 16);
-        case PrimitiveMesh::Capsule: return Sphere(0.5f, 0.5f, 16);
-        case PrimitiveMesh::Cylinder: return Cylinder();
+        case PrimitiveMesh::Box:
+            return Box();
+        case PrimitiveMesh::Sphere:
+            return Sphere(0.5f, 0.0f, 16);
+        case PrimitiveMesh::Capsule:
+            return Sphere(0.5f, 0.5f, 16);
+        case PrimitiveMesh::Cylinder:
+            return Cylinder();
         case PrimitiveMesh::Plane: {
             MeshData m;
             AddQuad(m, {-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}, {0, 1, 0});
@@ -117,7 +123,8 @@ MeshData BuildPrimitiveMesh(PrimitiveMesh mesh) {
         }
         case PrimitiveMesh::Quad: {
             MeshData m;
-            AddQuad(m, {-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0, -1});
+            AddQuad(m, {-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0},
+                    {0, 0, -1});
             return m;
         }
     }
@@ -126,12 +133,17 @@ MeshData BuildPrimitiveMesh(PrimitiveMesh mesh) {
 
 glm::vec3 PrimitiveHalfExtents(PrimitiveMesh mesh) {
     switch (mesh) {
-        case PrimitiveMesh::Box: return glm::vec3(0.5f);
-        case PrimitiveMesh::Sphere: return glm::vec3(0.5f);
+        case PrimitiveMesh::Box:
+            return glm::vec3(0.5f);
+        case PrimitiveMesh::Sphere:
+            return glm::vec3(0.5f);
         case PrimitiveMesh::Capsule:
-        case PrimitiveMesh::Cylinder: return {0.5f, 1.0f, 0.5f};
-        case PrimitiveMesh::Plane: return {5.0f, 0.0f, 5.0f};
-        case PrimitiveMesh::Quad: return {0.5f, 0.5f, 0.0f};
+        case PrimitiveMesh::Cylinder:
+            return {0.5f, 1.0f, 0.5f};
+        case PrimitiveMesh::Plane:
+            return {5.0f, 0.0f, 5.0f};
+        case PrimitiveMesh::Quad:
+            return {0.5f, 0.5f, 0.0f};
     }
     return glm::vec3(0.5f);
 }

@@ -8,9 +8,8 @@
 //   cylinder  height 2, diameter 1, along Y, centred
 //   plane     10 x 10 on XZ, facing +Y (a floor)
 //   quad      1 x 1 on XY, facing -Z (towards a camera looking along +Z)
-#include <glm/glm.hpp>
-
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <optional>
 #include <string_view>
 #include <vector>

@@ -4,7 +4,6 @@
 // OpenGL backend executes the commands, a RecordingBackend keeps them for
 // tests. Coordinates are world space, left-handed, +Z forward.
 #include <glm/glm.hpp>
-
 #include <vector>
 
 #include "platform/assets/FieldVisitor.h"
@@ -18,7 +17,7 @@ struct FrameView {
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
     glm::vec3 eye{0.0f};
-    int width = 720;   // drawable pixels
+    int width = 720;  // drawable pixels
     int height = 1280;
     Color clearColor{0.0f, 0.0f, 0.0f, 1.0f};
 };
@@ -76,13 +75,17 @@ public:
         commands.clear();
     }
     void DrawMesh(const MeshDraw& draw) override { Add(Kind::Mesh).mesh = draw; }
-    void DrawPaint(PaintSurface& surface, const glm::mat4&) override { Add(Kind::Paint).surface = &surface; }
+    void DrawPaint(PaintSurface& surface, const glm::mat4&) override {
+        Add(Kind::Paint).surface = &surface;
+    }
     void DrawBlobShadow(const glm::vec3& centre, float radius) override {
         Command& c = Add(Kind::Shadow);
         c.centre = centre;
         c.radius = radius;
     }
-    void DrawBillboards(const std::vector<Billboard>& b) override { Add(Kind::Billboards).billboards = b; }
+    void DrawBillboards(const std::vector<Billboard>& b) override {
+        Add(Kind::Billboards).billboards = b;
+    }
     void EndFrame() override { ++frames; }
 
     Command& Add(Kind kind) {

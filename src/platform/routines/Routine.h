@@ -91,7 +91,9 @@ struct ChildAwaiter {
     void await_resume() const noexcept {}
     Routine child;
 };
-inline ChildAwaiter operator co_await(Routine&& r) { return ChildAwaiter(std::move(r)); }
+inline ChildAwaiter operator co_await(Routine&& r) {
+    return ChildAwaiter(std::move(r));
+}
 
 // --- Awaitables (made by factory functions; see the pitfalls above) ---
 
@@ -123,11 +125,17 @@ struct UntilAwaiter {
 };
 
 // Resumes on the first frame whose game time is at or after now + seconds.
-inline TimeAwaiter WaitForSeconds(float seconds) { return TimeAwaiter(seconds); }
+inline TimeAwaiter WaitForSeconds(float seconds) {
+    return TimeAwaiter(seconds);
+}
 // Resumes after this frame's late update and render.
-inline FrameAwaiter WaitForEndOfFrame() { return FrameAwaiter(WaitKind::EndOfFrame); }
+inline FrameAwaiter WaitForEndOfFrame() {
+    return FrameAwaiter(WaitKind::EndOfFrame);
+}
 // Resumes in the next frame, after Update.
-inline FrameAwaiter WaitForNextFrame() { return FrameAwaiter(WaitKind::NextFrame); }
+inline FrameAwaiter WaitForNextFrame() {
+    return FrameAwaiter(WaitKind::NextFrame);
+}
 // Resumes after Update of the first frame in which the predicate holds
 // (at once if it already holds). Also the way to wait on other services
 // (a tween's completion): they hand out a predicate.

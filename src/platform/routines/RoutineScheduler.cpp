@@ -14,7 +14,8 @@ void TimeAwaiter::await_suspend(Routine::Handle h) {
     auto& p = h.promise();
     assert(p.scheduler && "WaitForSeconds: await it inside a started routine");
     p.wait = WaitKind::Time;
-    p.wakeMicros = p.scheduler->NowMicros() + static_cast<std::int64_t>(std::llround(seconds * 1e6));
+    p.wakeMicros =
+        p.scheduler->NowMicros() + static_cast<std::int64_t>(std::llround(seconds * 1e6));
 }
 
 void FrameAwaiter::await_suspend(Routine::Handle h) {
@@ -32,7 +33,9 @@ bool ChildAwaiter::await_suspend(Routine::Handle parent) {
 
 // --- Scheduler -------------------------------------------------------------
 
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    Clear();
+}
 
 void RoutineScheduler::Clear() {
     assert(running == 0 && "RoutineScheduler::Clear while a routine is executing");
@@ -118,15 +121,20 @@ bool RoutineScheduler::IsReady(const Entry& e, WaitKind phase) const {
     auto& p = e.handle.promise();
     if (phase == WaitKind::EndOfFrame) return p.wait == WaitKind::EndOfFrame;
     switch (p.wait) {
-        case WaitKind::Time: return nowMicros >= p.wakeMicros;
-        case WaitKind::NextFrame: return frame > p.wakeFrame;
-        case WaitKind::None: return true;
+        case WaitKind::Time:
+            return nowMicros >= p.wakeMicros;
+        case WaitKind::NextFrame:
+            return frame > p.wakeFrame;
+        case WaitKind::None:
+            return true;
         case WaitKind::Child: {
             const Entry* child = Find(p.child);
             return !child || child->cancelled;
         }
-        case WaitKind::Until: return !p.until || p.until();
-        case WaitKind::EndOfFrame: return false;
+        case WaitKind::Until:
+            return !p.until || p.until();
+        case WaitKind::EndOfFrame:
+            return false;
     }
     return false;
 }
@@ -212,7 +220,8 @@ const RoutineScheduler::Entry* RoutineScheduler::Find(RoutineHandle id) const {
 void RoutineScheduler::ReportError(Entry& entry) {
     auto& error = entry.handle.promise().error;
     if (!error) return;
-    std::string where = entry.owner ? entry.owner->GetSceneObject().Path() : std::string("no owner");
+    std::string where =
+        entry.owner ? entry.owner->GetSceneObject().Path() : std::string("no owner");
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& ex) {

@@ -1,17 +1,18 @@
 #include "platform/scene/Transform.h"
 
 #define GLM_ENABLE_EXPERIMENTAL
+#include <cassert>
 #include <glm/gtx/euler_angles.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
-
-#include <cassert>
 
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
 namespace Platform {
 
-const std::shared_ptr<LifeToken>& Transform::Token() const { return owner->Token(); }
+const std::shared_ptr<LifeToken>& Transform::Token() const {
+    return owner->Token();
+}
 
 glm::quat Transform::FromEuler(const glm::vec3& degrees) {
     glm::vec3 r = glm::radians(degrees);
@@ -28,7 +29,9 @@ glm::vec3 Transform::ToEuler(const glm::quat& rotation) {
     return degrees;
 }
 
-glm::vec3 Transform::LocalEulerAngles() const { return ToEuler(localRotation); }
+glm::vec3 Transform::LocalEulerAngles() const {
+    return ToEuler(localRotation);
+}
 
 void Transform::MarkDirty() {
     if (dirty) return;  // everything below is dirty already
@@ -51,7 +54,9 @@ void Transform::SetLocalScale(const glm::vec3& scale) {
     MarkDirtyForce();
 }
 
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(FromEuler(degrees)); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+    SetLocalRotation(FromEuler(degrees));
+}
 
 void Transform::MarkDirtyForce() {
     dirty = false;
@@ -60,8 +65,8 @@ void Transform::MarkDirtyForce() {
 
 const glm::mat4& Transform::LocalToWorld() const {
     if (dirty) {
-        glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                          glm::scale(glm::mat4(1.0f), localScale);
+        glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) *
+                          glm::mat4_cast(localRotation) * glm::scale(glm::mat4(1.0f), localScale);
         if (Transform* p = Parent()) {
             localToWorld = p->LocalToWorld() * local;
             worldRotation = glm::normalize(p->Rotation() * localRotation);
@@ -74,14 +79,18 @@ const glm::mat4& Transform::LocalToWorld() const {
     return localToWorld;
 }
 
-glm::vec3 Transform::Position() const { return glm::vec3(LocalToWorld()[3]); }
+glm::vec3 Transform::Position() const {
+    return glm::vec3(LocalToWorld()[3]);
+}
 
 glm::quat Transform::Rotation() const {
     LocalToWorld();
     return worldRotation;
 }
 
-glm::vec3 Transform::EulerAngles() const { return ToEuler(Rotation()); }
+glm::vec3 Transform::EulerAngles() const {
+    return ToEuler(Rotation());
+}
 
 glm::vec3 Transform::LossyScale() const {
     Transform* p = Parent();
@@ -90,7 +99,8 @@ glm::vec3 Transform::LossyScale() const {
 
 void Transform::SetPosition(const glm::vec3& position) {
     Transform* p = Parent();
-    SetLocalPosition(p ? glm::vec3(glm::inverse(p->LocalToWorld()) * glm::vec4(position, 1.0f)) : position);
+    SetLocalPosition(p ? glm::vec3(glm::inverse(p->LocalToWorld()) * glm::vec4(position, 1.0f))
+                       : position);
 }
 
 void Transform::SetRotation(const glm::quat& rotation) {
@@ -98,7 +108,9 @@ void Transform::SetRotation(const glm::quat& rotation) {
     SetLocalRotation(p ? glm::inverse(p->Rotation()) * rotation : rotation);
 }
 
-void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(FromEuler(degrees)); }
+void Transform::SetEulerAngles(const glm::vec3& degrees) {
+    SetRotation(FromEuler(degrees));
+}
 
 void Transform::SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
     SetRotation(rotation);
@@ -122,13 +134,16 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
     return glm::vec3(glm::inverse(LocalToWorld()) * glm::vec4(world, 1.0f));
 }
 
-Transform* Transform::Parent() const { return owner->parent ? &owner->parent->transform : nullptr; }
+Transform* Transform::Parent() const {
+    return owner->parent ? &owner->parent->transform : nullptr;
+}
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     SceneObject* parentObject = newParent ? &newParent->GetSceneObject() : nullptr;
     // A destroyed object stays with its destroyed parent and is freed with it.
     if (owner->destroyed || parentObject == owner->parent) return;
-    assert(!(newParent && newParent->IsChildOf(*this)) && "SetParent: an object cannot become its own descendant");
+    assert(!(newParent && newParent->IsChildOf(*this)) &&
+           "SetParent: an object cannot become its own descendant");
     glm::vec3 position = Position();
     glm::quat rotation = Rotation();
     glm::vec3 scale = LossyScale();
@@ -146,7 +161,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     scene.OnActiveChanged(*owner);
 }
 
-int Transform::ChildCount() const { return static_cast<int>(owner->children.size()); }
+int Transform::ChildCount() const {
+    return static_cast<int>(owner->children.size());
+}
 
 Transform& Transform::GetChild(int index) const {
     assert(index >= 0 && index < ChildCount() && "GetChild: index out of range");

@@ -7,7 +7,6 @@
 // World values are cached and recomputed only after something above changed.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-
 #include <memory>
 #include <string_view>
 

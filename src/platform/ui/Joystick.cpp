@@ -46,7 +46,9 @@ void Joystick::SetKeyboardDirection(glm::vec2 direction) {
     Evaluate(direction);
 }
 
-void Joystick::OnDisable() { EndDrag(); }
+void Joystick::OnDisable() {
+    EndDrag();
+}
 
 void Joystick::Evaluate(glm::vec2 raw) {
     if (glm::length(raw) <= deadZone) raw = glm::vec2(0.0f);

@@ -108,15 +108,18 @@ TEST_F(RoutineTest, ParentResumesWhenItsChildFinishes) {
     Host& host = MakeHost();
     host.journal = nullptr;
     host.StartRoutine(Parent(&journal, false));
-    EXPECT_EQ(journal, (std::vector<std::string>{"parent begins", "child begins", "child ends", "parent resumes"}))
+    EXPECT_EQ(journal, (std::vector<std::string>{"parent begins", "child begins", "child ends",
+                                                 "parent resumes"}))
         << "a child that never waits lets the parent go on at once";
 
     journal.clear();
     scene.Frame(Frame60);
     host.StartRoutine(Parent(&journal, true));
-    EXPECT_EQ(journal, (std::vector<std::string>{"parent begins", "child begins"})) << "the child waits a frame";
+    EXPECT_EQ(journal, (std::vector<std::string>{"parent begins", "child begins"}))
+        << "the child waits a frame";
     scene.Frame(Frame60);
-    EXPECT_EQ(journal, (std::vector<std::string>{"parent begins", "child begins", "child ends", "parent resumes"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"parent begins", "child begins", "child ends",
+                                                 "parent resumes"}));
 }
 
 Routine Leaf(int* count) {

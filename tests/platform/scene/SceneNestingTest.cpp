@@ -63,7 +63,8 @@ TEST(SceneNestingTest, AnObjectReactivatedFromOnDisableEndsUpFullyEnabled) {
     o.SetActive(false);
     EXPECT_TRUE(o.ActiveInHierarchy());
     EXPECT_TRUE(first.IsActiveAndEnabled());
-    EXPECT_TRUE(second.IsActiveAndEnabled()) << "the outer pass must not disable what the inner one re-enabled";
+    EXPECT_TRUE(second.IsActiveAndEnabled())
+        << "the outer pass must not disable what the inner one re-enabled";
     scene.Frame(Frame60);
     EXPECT_EQ(second.updates, 1);
 }
@@ -143,9 +144,8 @@ TEST(SceneNestingTest, TeardownRunsEveryDestroyOnceEvenWhenHooksSpawnObjects) {
             h.onDestroy = [&](Hooked& self) {
                 ++destroys;
                 // A hit effect left behind by a dying object.
-                self.GetScene().CreateObject("Effect").AddComponent<Hooked>().onDestroy = [&](Hooked&) {
-                    ++spawnedDestroys;
-                };
+                self.GetScene().CreateObject("Effect").AddComponent<Hooked>().onDestroy =
+                    [&](Hooked&) { ++spawnedDestroys; };
             };
         }
         scene.Frame(Frame60);
