@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "LibraryAllocations.h"
 #include "balls/BallBase.h"
 #include "characters/UnitBase.h"
 #include "data/SwapTeamSignal.h"
@@ -40,20 +41,7 @@ using namespace Platform;
 using Arena::BallBase;
 using Arena::UnitBase;
 
-std::atomic<long long> libraryAllocations{0};
-void* CountedAlloc(std::size_t size) {
-    libraryAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* CountedDetourAlloc(std::size_t size, dtAllocHint) {
-    return CountedAlloc(size);
-}
-void CountedFree(void* p) {
-    std::free(p);
-}
-long long AllAllocations() {
-    return BenchAllocations::Count() + libraryAllocations.load();
-}
+using BenchAllocations::AllAllocations;
 
 constexpr float FrameTime = 1.0f / 60.0f;
 constexpr int Characters = 50;
@@ -202,8 +190,7 @@ BENCHMARK(BM_ArenaFrame_40BallsHitting)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    btAlignedAllocSetCustom(CountedAlloc, CountedFree);
-    dtAllocSetCustom(CountedDetourAlloc, CountedFree);
+    BenchAllocations::CountLibraryAllocations();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

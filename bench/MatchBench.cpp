@@ -17,6 +17,7 @@
 #include <string>
 
 #include "AllocationCounter.h"
+#include "LibraryAllocations.h"
 #include "app/Autopilot.h"
 #include "app/Scenes.h"
 #include "characters/UnitBase.h"
@@ -32,20 +33,7 @@ namespace {
 
 using namespace Platform;
 
-std::atomic<long long> libraryAllocations{0};
-void* CountedAlloc(std::size_t size) {
-    libraryAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* CountedDetourAlloc(std::size_t size, dtAllocHint) {
-    return CountedAlloc(size);
-}
-void CountedFree(void* p) {
-    std::free(p);
-}
-long long AllAllocations() {
-    return BenchAllocations::Count() + libraryAllocations.load();
-}
+using BenchAllocations::AllAllocations;
 
 constexpr float FrameTime = 1.0f / 60.0f;
 
@@ -119,8 +107,7 @@ BENCHMARK(BM_HeadlessMatchFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000
 }  // namespace
 
 int main(int argc, char** argv) {
-    btAlignedAllocSetCustom(CountedAlloc, CountedFree);
-    dtAllocSetCustom(CountedDetourAlloc, CountedFree);
+    BenchAllocations::CountLibraryAllocations();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -36,6 +36,7 @@
 
 #include "AllocationCounter.h"
 #include "BareDetour.h"
+#include "LibraryAllocations.h"
 #include "platform/animation/Animator.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
@@ -52,22 +53,7 @@
 #include "platform/tween/TweenService.h"
 
 namespace {
-std::atomic<long long> libraryAllocations{0};
-
-void* CountedAlloc(std::size_t size) {
-    libraryAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* CountedDetourAlloc(std::size_t size, dtAllocHint) {
-    return CountedAlloc(size);
-}
-void CountedFree(void* p) {
-    std::free(p);
-}
-
-long long AllAllocations() {
-    return BenchAllocations::Count() + libraryAllocations.load();
-}
+using BenchAllocations::AllAllocations;
 }  // namespace
 
 namespace {
@@ -510,8 +496,7 @@ private:
 
 int main(int argc, char** argv) {
     // Before any Bullet or Detour object exists: the hooks only count.
-    btAlignedAllocSetCustom(CountedAlloc, CountedFree);
-    dtAllocSetCustom(CountedDetourAlloc, CountedFree);
+    BenchAllocations::CountLibraryAllocations();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

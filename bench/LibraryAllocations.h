@@ -1,0 +1,35 @@
+#pragma once
+// Counts the heap allocations that Bullet and Detour make through their own
+// allocator hooks, next to the operator new count of AllocationCounter.h
+// (include that first, in the same single source file of a benchmark).
+#include <btBulletDynamicsCommon.h>
+#include <recastnavigation/DetourAlloc.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "AllocationCounter.h"
+
+namespace BenchAllocations {
+inline std::atomic<long long> libraryCalls{0};
+inline void* LibraryAllocate(std::size_t size) {
+    libraryCalls.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+inline void* DetourAllocate(std::size_t size, dtAllocHint) {
+    return LibraryAllocate(size);
+}
+inline void LibraryFree(void* p) {
+    std::free(p);
+}
+// Routes Bullet's and Detour's allocations through the counter; call it
+// before any world is built.
+inline void CountLibraryAllocations() {
+    btAlignedAllocSetCustom(LibraryAllocate, LibraryFree);
+    dtAllocSetCustom(DetourAllocate, LibraryFree);
+}
+// Allocations through operator new and the libraries' hooks so far.
+inline long long AllAllocations() {
+    return Count() + libraryCalls.load(std::memory_order_relaxed);
+}
+}  // namespace BenchAllocations
