@@ -134,6 +134,38 @@ public:
     }
     void EndFrame() override { gl.EndFrame(); }
 
+    // Render passes go straight through.
+    RenderTargetId CreateRenderTarget(const RenderTargetDesc& desc) override {
+        return gl.CreateRenderTarget(desc);
+    }
+    void ReleaseRenderTarget(RenderTargetId target) override { gl.ReleaseRenderTarget(target); }
+    void SetRenderTarget(RenderTargetId target) override { gl.SetRenderTarget(target); }
+    void ClearRenderTarget(bool clearColor, bool clearDepth, const Color& color) override {
+        gl.ClearRenderTarget(clearColor, clearDepth, color);
+    }
+    void SetGlobalFloat(std::string_view name, float value) override {
+        gl.SetGlobalFloat(name, value);
+    }
+    void SetGlobalVector(std::string_view name, const glm::vec4& value) override {
+        gl.SetGlobalVector(name, value);
+    }
+    void SetGlobalTexture(std::string_view name, TextureSource texture) override {
+        gl.SetGlobalTexture(name, texture);
+    }
+    void Blit(TextureSource source, RenderTargetId destination,
+              const ShaderMaterial& material) override {
+        ++calls;
+        gl.Blit(source, destination, material);
+    }
+    void SetOverrideMaterial(const ShaderMaterial* material) override {
+        gl.SetOverrideMaterial(material);
+    }
+    void DrawShaded(const glm::vec3& centre, float size, const ShaderMaterial& material,
+                    const ShaderProperties& properties) override {
+        ++calls;
+        gl.DrawShaded(centre, size, material, properties);
+    }
+
 private:
     long long Triangles(const MeshDraw& d) const {
         return triangles[static_cast<int>(d.mesh)][static_cast<int>(d.detail)];

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/gl/GlPasses.h"
 #include "platform/render/PaintSurface.h"
 
 namespace Platform {
@@ -174,7 +175,12 @@ GlBackend::GlBackend() {
                     Uniform(meshProgram, "uLightDirection"), Uniform(meshProgram, "uEye")};
     spriteUniforms = {Uniform(spriteProgram, "uViewProjection"), Uniform(spriteProgram, "uMode"),
                       Uniform(spriteProgram, "uTexture")};
+    // One instance's room from the start, so every mesh's instance
+    // attributes point at real storage even for a draw that reads none (a
+    // pass's shader drawing the mesh on its own).
     glGenBuffers(1, &instanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(MeshInstance), nullptr, GL_STREAM_DRAW);
     for (int i = 0; i < PrimitiveMeshCount; ++i) {
         for (int d = 0; d < MeshDetailCount; ++d) {
             MeshData data =
@@ -201,6 +207,8 @@ GlBackend::GlBackend() {
                 glEnableVertexAttribArray(a);
                 glVertexAttribDivisor(a, 1);
             }
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            PointInstanceAttributes(0);
             m.indexCount = static_cast<int>(data.indices.size());
         }
     }
@@ -217,9 +225,11 @@ GlBackend::GlBackend() {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
                           reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
     glBindVertexArray(0);
+    passes = std::make_unique<GlPasses>();
 }
 
 GlBackend::~GlBackend() {
+    passes.reset();
     for (auto& [surface, paint] : paintTextures) glDeleteTextures(1, &paint.texture);
     for (auto& levels : meshes) {
         for (MeshBuffers& m : levels) {
@@ -237,6 +247,7 @@ GlBackend::~GlBackend() {
 
 void GlBackend::BeginFrame(const FrameView& v) {
     view = v;
+    passes->BeginFrame(v);
     glViewport(0, 0, v.width, v.height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1.0f);
@@ -267,6 +278,15 @@ void GlBackend::DrawMesh(const MeshDraw& draw) {
 
 void GlBackend::DrawMeshes(std::span<const MeshDraw> draws) {
     if (draws.empty()) return;
+    if (passes->HasOverride()) {
+        // A pass's own shader draws each mesh with its own values.
+        for (const MeshDraw& d : draws) {
+            const MeshBuffers& m = meshes[static_cast<int>(d.mesh)][static_cast<int>(d.detail)];
+            glBindVertexArray(m.vao);
+            passes->DrawWithOverride(true, m.indexCount, d.model, d.color);
+        }
+        return;
+    }
     // One upload for the whole call, then one instanced draw per run of the
     // same mesh, detail and opacity (see-through ones write no depth).
     instanceScratch.clear();
@@ -436,11 +456,17 @@ void GlBackend::DrawSprites(const std::vector<SpriteVertex>& vertices, SpriteMod
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(SpriteVertex)),
                  vertices.data(), GL_STREAM_DRAW);
+    if (passes->HasOverride()) {
+        passes->DrawWithOverride(false, static_cast<int>(vertices.size()), glm::mat4(1.0f),
+                                 Color(1.0f));
+        return;
+    }
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
     glDepthMask(GL_TRUE);
 }
 
 void GlBackend::EndFrame() {
+    passes->EndFrame();
     for (auto it = paintTextures.begin(); it != paintTextures.end();) {
         auto owner = it->second.owner.lock();
         if (!owner || !owner->alive) {

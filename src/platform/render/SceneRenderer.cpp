@@ -63,6 +63,8 @@ void SceneRenderer::Collect(const SceneObject& object) {
             surfaces.push_back(p);
         else if (auto* e = dynamic_cast<ParticleEffect*>(component))
             effects.push_back(e);
+        else if (auto* c = dynamic_cast<RendererConfiguration*>(component); c && !configuration)
+            configuration = c;
     }
     for (const auto& child : object.Children()) Collect(*child);
 }
@@ -210,16 +212,21 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
     skinned.clear();
     surfaces.clear();
     effects.clear();
+    configuration = nullptr;
     for (const auto& root : scene.Roots()) Collect(*root);
+    SetUpPasses(backend, view);
+    RunPasses(RenderPassEvent::BeforeOpaques);
 
     // 1. Opaque meshes, one batch per mesh and detail (transparent ones are
     //    kept for later). Characters also leave their shadows for step 3.
     for (MeshRenderer* r : meshes) {
+        if (!CameraDraws(*r)) continue;
         if (auto mesh = r->Mesh())
             Submit(ShadeOf(r->GetMaterial()), *mesh, MeshDetail::Full,
                    r->GetTransform().LocalToWorld(), view);
     }
-    for (SkinnedMeshRenderer* r : skinned) AddCharacter(*r, view);
+    for (SkinnedMeshRenderer* r : skinned)
+        if (CameraDraws(*r)) AddCharacter(*r, view);
     SortOpaque();
     for (std::size_t first = 0; first < sortedOpaque.size();) {
         std::size_t last = first + 1;
@@ -229,6 +236,8 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
         backend.DrawMeshes(std::span<const MeshDraw>(sortedOpaque).subspan(first, last - first));
         first = last;
     }
+
+    RunPasses(RenderPassEvent::AfterOpaques);
 
     // 2. Paint on its surfaces.
     for (PaintSurface* s : surfaces) {
@@ -243,6 +252,8 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
     // 3. The characters' blob shadows, all in one call.
     if (!shadows.empty()) backend.DrawBlobShadows(shadows);
 
+    RunPasses(RenderPassEvent::BeforeTransparents);
+
     // 4. Transparent meshes, far to near.
     // std::sort with the submission order as tie-break: as stable as
     // std::stable_sort, without the heap buffer that one takes per call.
@@ -253,6 +264,7 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
 
     // 5. Particles, far to near, fading out over their last third of life.
     for (ParticleEffect* effect : effects) {
+        if (!CameraDraws(*effect) || DrawShadedEffect(*effect, backend)) continue;
         for (const Particle& p : effect->Particles()) {
             Color c = p.color;
             float remaining = 1.0f - p.age / std::max(p.lifetime, 1e-3f);
@@ -275,6 +287,8 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
             sortedBillboards.push_back(billboards[key.index]);
         backend.DrawBillboards(sortedBillboards);
     }
+    RunPasses(RenderPassEvent::AfterTransparents);
+    CleanUpPasses();
     backend.EndFrame();
 }
 
