@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/gl/GlCustomMeshes.h"
 #include "platform/render/PaintSurface.h"
 
 namespace Platform {
@@ -190,9 +191,11 @@ GlBackend::GlBackend() {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
                           reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
     glBindVertexArray(0);
+    customMeshes = std::make_unique<GlCustomMeshes>();
 }
 
 GlBackend::~GlBackend() {
+    customMeshes.reset();
     for (auto& [surface, paint] : paintTextures) glDeleteTextures(1, &paint.texture);
     for (MeshBuffers& m : meshes) {
         glDeleteBuffers(1, &m.vbo);
@@ -244,6 +247,10 @@ void GlBackend::DrawMesh(const MeshDraw& d) {
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
     glDepthMask(GL_TRUE);
+}
+
+void GlBackend::DrawCustomMesh(const CustomMeshDraw& draw) {
+    customMeshes->Draw(draw, view);
 }
 
 unsigned GlBackend::PaintTextureOf(PaintSurface& surface) {
@@ -336,6 +343,7 @@ void GlBackend::DrawSprites(const std::vector<SpriteVertex>& vertices, SpriteMod
 }
 
 void GlBackend::EndFrame() {
+    customMeshes->EndFrame();
     for (auto it = paintTextures.begin(); it != paintTextures.end();) {
         auto owner = it->second.owner.lock();
         if (!owner || !owner->alive) {

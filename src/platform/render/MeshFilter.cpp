@@ -1,0 +1,40 @@
+#include "platform/render/MeshFilter.h"
+
+#include <filesystem>
+
+#include "platform/assets/Resources.h"
+#include "platform/assets/TypeRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/scene/SceneObject.h"
+
+namespace Platform {
+
+PLATFORM_REGISTER_COMPONENT(MeshFilter)
+
+std::optional<std::string> MeshFilter::CheckShader(std::string_view shader) {
+    if (shader.empty()) return std::nullopt;
+    if (auto why = Resources::CheckPath(shader)) return why;
+    for (const char* stage : {".vert", ".frag"}) {
+        std::filesystem::path file = Resources::Root() / (std::string(shader) + stage);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error))
+            return "no shader file " + file.string();
+    }
+    return std::nullopt;
+}
+
+void MeshFilter::CheckFields(std::vector<FieldProblem>& problems) const {
+    if (!mesh.empty()) CheckMesh(mesh, "mesh", problems);
+    if (auto why = CheckShader(shader)) problems.push_back({"shader", *why});
+}
+
+void MeshFilter::OnCreate() {
+    if (!shared && !mesh.empty())
+        if (auto primitive = ResolveMesh(mesh, "MeshFilter.mesh"))
+            shared = Mesh::Primitive(*primitive);
+    if (auto why = CheckShader(shader))
+        Log::Error("render", "[{}] MeshFilter.shader \"{}\": {}; drawn with the built-in lighting",
+                   GetSceneObject().Path(), shader, *why);
+}
+
+}  // namespace Platform

@@ -1,0 +1,50 @@
+#pragma once
+// A renderer of a mesh held in memory rather than a primitive named once: a
+// level's pieces combined into one mesh, or a primitive drawn through a
+// shader of its own (a liquid). In files:
+//
+//     {"type": "MeshFilter", "mesh": "cylinder", "shader": "Shaders/Liquid",
+//      "material": {"_MainColor": [0.2, 0.8, 0.4, 1]}}
+//
+// `mesh` names a primitive to start with (empty: nothing until code gives a
+// mesh with SetMesh). `shader` names a GLSL 3.30 pair under assets/
+// ("Shaders/Liquid" reads Shaders/Liquid.vert and Shaders/Liquid.frag);
+// empty draws with the built-in lighting, vertex colours times the
+// material's. A shader receives every float and colour property of the
+// material as a uniform of the same name ("_WobbleX" -> uniform float
+// _WobbleX), so code can drive it through GetMaterial().SetFloat.
+#include <memory>
+#include <string>
+
+#include "platform/render/Mesh.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Transform.h"  // Renderer.h's BonePart needs it complete
+
+namespace Platform {
+
+class MeshFilter : public Renderer {
+public:
+    std::string mesh;
+    std::string shader;
+
+    void VisitFields(FieldVisitor& v) override {
+        Renderer::VisitFields(v);
+        v.Field("mesh", mesh);
+        v.Field("shader", shader);
+    }
+    void CheckFields(std::vector<FieldProblem>& problems) const override;
+    void OnCreate() override;
+
+    // The mesh drawn, or none.
+    const std::shared_ptr<const Mesh>& SharedMesh() const { return shared; }
+    void SetMesh(std::shared_ptr<const Mesh> newMesh) { shared = std::move(newMesh); }
+
+    // Why `shader` cannot be used (a path out of assets/, a missing file);
+    // nullopt for an empty or usable one.
+    static std::optional<std::string> CheckShader(std::string_view shader);
+
+private:
+    std::shared_ptr<const Mesh> shared;
+};
+
+}  // namespace Platform
