@@ -28,10 +28,22 @@ void MeshFilter::CheckFields(std::vector<FieldProblem>& problems) const {
     if (auto why = CheckShader(shader)) problems.push_back({"shader", *why});
 }
 
+const std::shared_ptr<const Mesh>& MeshFilter::SharedMesh() const {
+    if (custom) return custom;
+    // Resolved once per name, so a bad name logs once.
+    if (!resolved || resolvedName != mesh) {
+        resolved = true;
+        resolvedName = mesh;
+        primitive.reset();
+        if (!mesh.empty())
+            if (auto shape = ResolveMesh(mesh, "MeshFilter.mesh"))
+                primitive = Mesh::Primitive(*shape);
+    }
+    return primitive;
+}
+
 void MeshFilter::OnCreate() {
-    if (!shared && !mesh.empty())
-        if (auto primitive = ResolveMesh(mesh, "MeshFilter.mesh"))
-            shared = Mesh::Primitive(*primitive);
+    (void)SharedMesh();
     if (auto why = CheckShader(shader))
         Log::Error("render", "[{}] MeshFilter.shader \"{}\": {}; drawn with the built-in lighting",
                    GetSceneObject().Path(), shader, *why);

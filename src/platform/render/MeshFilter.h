@@ -35,16 +35,20 @@ public:
     void CheckFields(std::vector<FieldProblem>& problems) const override;
     void OnCreate() override;
 
-    // The mesh drawn, or none.
-    const std::shared_ptr<const Mesh>& SharedMesh() const { return shared; }
-    void SetMesh(std::shared_ptr<const Mesh> newMesh) { shared = std::move(newMesh); }
+    // The mesh drawn: the one given with SetMesh, else the primitive `mesh`
+    // names (looked up again when the name changes), else none.
+    const std::shared_ptr<const Mesh>& SharedMesh() const;
+    void SetMesh(std::shared_ptr<const Mesh> newMesh) { custom = std::move(newMesh); }
 
     // Why `shader` cannot be used (a path out of assets/, a missing file);
     // nullopt for an empty or usable one.
     static std::optional<std::string> CheckShader(std::string_view shader);
 
 private:
-    std::shared_ptr<const Mesh> shared;
+    std::shared_ptr<const Mesh> custom;
+    mutable std::shared_ptr<const Mesh> primitive;
+    mutable std::string resolvedName;
+    mutable bool resolved = false;
 };
 
 }  // namespace Platform
