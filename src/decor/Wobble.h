@@ -4,7 +4,7 @@
 // away (Recovery, RecoverySway per second), written every frame into the
 // renderer's own material as "_WobbleX", "_WobbleZ", "_SwayMaxX",
 // "_SwayMaxZ" and "_SwayMaxY", which the liquid shader
-// (Shaders/Liquid) reads. A container at rest settles to 0.
+// (the Shader asset "Liquid") reads. A container at rest settles to 0.
 #include <glm/glm.hpp>
 
 #include "platform/core/Ref.h"

@@ -8,13 +8,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "platform/assets/InputLimits.h"
-#include "platform/assets/JsonText.h"
-#include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
+#include "platform/render/Shader.h"
 
 namespace Platform {
 namespace {
@@ -108,14 +106,6 @@ std::optional<std::string> Link(const std::string& vertex, const std::string& fr
     return "link: " + std::string(log);
 }
 
-std::optional<std::string> ReadStage(std::string_view shader, const char* stage,
-                                     std::string& text) {
-    std::filesystem::path file = Resources::Root() / (std::string(shader) + stage);
-    if (auto error = ReadTextFile(file, InputLimits::MaxAssetFileBytes, text))
-        return file.string() + " " + *error;
-    return std::nullopt;
-}
-
 glm::mat3 NormalMatrix(const glm::mat4& model) {
     glm::mat3 m(model);
     if (std::abs(glm::determinant(m)) < 1e-12f) return m;
@@ -159,11 +149,11 @@ GlCustomMeshes::Program& GlCustomMeshes::ProgramOf(std::string_view shader) {
     auto found = shaders.find(shader);
     if (found == shaders.end()) {
         Program program;
-        std::string vertex, fragment;
         std::optional<std::string> error = MeshFilter::CheckShader(shader);
-        if (!error) error = ReadStage(shader, ".vert", vertex);
-        if (!error) error = ReadStage(shader, ".frag", fragment);
-        if (!error) error = Link(vertex, fragment, program.id);
+        if (!error) {
+            const Shader* source = Shader::Find(shader);
+            error = Link(source->VertexSource(), source->FragmentSource(), program.id);
+        }
         if (error)
             Log::Error("gl",
                        "[{}] the shader cannot be used ({}); its meshes are drawn with the "

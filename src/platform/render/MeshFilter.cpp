@@ -1,10 +1,8 @@
 #include "platform/render/MeshFilter.h"
 
-#include <filesystem>
-
-#include "platform/assets/Resources.h"
 #include "platform/assets/TypeRegistry.h"
 #include "platform/core/Log.h"
+#include "platform/render/Shader.h"
 #include "platform/scene/SceneObject.h"
 
 namespace Platform {
@@ -13,14 +11,9 @@ PLATFORM_REGISTER_COMPONENT(MeshFilter)
 
 std::optional<std::string> MeshFilter::CheckShader(std::string_view shader) {
     if (shader.empty()) return std::nullopt;
-    if (auto why = Resources::CheckPath(shader)) return why;
-    for (const char* stage : {".vert", ".frag"}) {
-        std::filesystem::path file = Resources::Root() / (std::string(shader) + stage);
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(file, error))
-            return "no shader file " + file.string();
-    }
-    return std::nullopt;
+    std::string problem = Shader::Problem(shader);
+    if (problem.empty()) return std::nullopt;
+    return problem;
 }
 
 void MeshFilter::CheckFields(std::vector<FieldProblem>& problems) const {

@@ -3,16 +3,20 @@
 // level's pieces combined into one mesh, or a primitive drawn through a
 // shader of its own (a liquid). In files:
 //
-//     {"type": "MeshFilter", "mesh": "cylinder", "shader": "Shaders/Liquid",
+//     {"type": "MeshFilter", "mesh": "cylinder", "shader": "Liquid",
 //      "material": {"_MainColor": [0.2, 0.8, 0.4, 1]}}
 //
 // `mesh` names a primitive to start with (empty: nothing until code gives a
-// mesh with SetMesh). `shader` names a GLSL 3.30 pair under assets/
-// ("Shaders/Liquid" reads Shaders/Liquid.vert and Shaders/Liquid.frag);
-// empty draws with the built-in lighting, vertex colours times the
-// material's. A shader receives every float and colour property of the
-// material as a uniform of the same name ("_WobbleX" -> uniform float
-// _WobbleX), so code can drive it through GetMaterial().SetFloat.
+// mesh with SetMesh). `shader` names a Shader asset (Shader.h: "Liquid" is
+// assets/Shaders/Liquid.json); empty draws with the built-in lighting,
+// vertex colours times the material's. The shader gets the mesh's
+// "aPosition", "aNormal" and "aColor" (locations 0 to 2), "uModel",
+// "uNormalMatrix", "uViewProjection", "uColor" (the material's shaded
+// colour), "uLightDirection" and "uEye", and every float and colour
+// property of the material as a uniform of the same name ("_WobbleX" ->
+// uniform float _WobbleX), so code can drive it through
+// GetMaterial().SetFloat. It draws like any opaque or clear mesh (its
+// blend and depth settings are for render passes).
 #include <memory>
 #include <string>
 
@@ -40,8 +44,8 @@ public:
     const std::shared_ptr<const Mesh>& SharedMesh() const;
     void SetMesh(std::shared_ptr<const Mesh> newMesh) { custom = std::move(newMesh); }
 
-    // Why `shader` cannot be used (a path out of assets/, a missing file);
-    // nullopt for an empty or usable one.
+    // Why `shader` cannot be used (no such shader asset, a source that
+    // cannot be read); nullopt for an empty or usable one.
     static std::optional<std::string> CheckShader(std::string_view shader);
 
 private:

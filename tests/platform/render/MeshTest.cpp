@@ -83,7 +83,7 @@ TEST_F(FilterFixture, AMeshFilterIsDrawnWithItsShaderAfterTheOpaqueMeshesOrWithT
     SceneObject& solid = scene.CreateObject("Liquid");
     auto& liquid = solid.AddComponent<MeshFilter>();
     liquid.mesh = "cylinder";
-    liquid.shader = "Shaders/Liquid";
+    liquid.shader = "Liquid";
     liquid.GetMaterial().SetFloat("_WobbleX", 0.25f);
     SceneObject& clear = scene.CreateObject("Glass");
     auto& glass = clear.AddComponent<MeshFilter>();
@@ -102,14 +102,14 @@ TEST_F(FilterFixture, AMeshFilterIsDrawnWithItsShaderAfterTheOpaqueMeshesOrWithT
     using K = RecordingBackend::Kind;
     ASSERT_EQ(kinds, (std::vector<K>{K::Mesh, K::CustomMesh, K::Mesh, K::CustomMesh}));
     const CustomMeshDraw& first = backend.commands[1].custom;
-    EXPECT_EQ(first.shader, "Shaders/Liquid");
+    EXPECT_EQ(first.shader, "Liquid");
     EXPECT_EQ(first.mesh, Mesh::Primitive(PrimitiveMesh::Cylinder));
     EXPECT_EQ(first.material->GetFloat("_WobbleX"), 0.25f);
     EXPECT_EQ(backend.commands[3].custom.mesh, glass.SharedMesh());
 }
 
 TEST(MeshFilterCheck, AShaderOutOfTheAssetsOrMissingIsAProblem) {
-    for (const char* bad : {"../Shaders/Liquid", "/etc/Liquid", "Shaders/Nothing"}) {
+    for (const char* bad : {"../Liquid", "Nothing"}) {
         MeshFilter filter;
         filter.shader = bad;
         std::vector<FieldProblem> problems;
@@ -118,7 +118,7 @@ TEST(MeshFilterCheck, AShaderOutOfTheAssetsOrMissingIsAProblem) {
         EXPECT_EQ(problems[0].field, "shader");
     }
     MeshFilter good;
-    good.shader = "Shaders/Liquid";
+    good.shader = "Liquid";
     good.mesh = "cylindre";
     std::vector<FieldProblem> problems;
     good.CheckFields(problems);
