@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/gl/GlCustomMeshes.h"
 #include "platform/gl/GlPasses.h"
 #include "platform/render/PaintSurface.h"
 
@@ -226,9 +227,11 @@ GlBackend::GlBackend() {
                           reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
     glBindVertexArray(0);
     passes = std::make_unique<GlPasses>();
+    customMeshes = std::make_unique<GlCustomMeshes>();
 }
 
 GlBackend::~GlBackend() {
+    customMeshes.reset();
     passes.reset();
     for (auto& [surface, paint] : paintTextures) glDeleteTextures(1, &paint.texture);
     for (auto& levels : meshes) {
@@ -346,6 +349,10 @@ void GlBackend::PointInstanceAttributes(std::size_t offset) {
     attribute(9, 4, offsetof(MeshInstance, color));
     attribute(10, 4, offsetof(MeshInstance, topColor));
     attribute(11, 2, offsetof(MeshInstance, shade));
+}
+
+void GlBackend::DrawCustomMesh(const CustomMeshDraw& draw) {
+    customMeshes->Draw(draw, view);
 }
 
 unsigned GlBackend::PaintTextureOf(PaintSurface& surface) {
@@ -466,6 +473,7 @@ void GlBackend::DrawSprites(const std::vector<SpriteVertex>& vertices, SpriteMod
 }
 
 void GlBackend::EndFrame() {
+    customMeshes->EndFrame();
     passes->EndFrame();
     for (auto it = paintTextures.begin(); it != paintTextures.end();) {
         auto owner = it->second.owner.lock();

@@ -19,6 +19,7 @@
 
 namespace Platform {
 
+class GlCustomMeshes;
 class GlPasses;
 
 class GlBackend final : public RenderBackend {
@@ -31,6 +32,7 @@ public:
     void BeginFrame(const FrameView& view) override;
     void DrawMesh(const MeshDraw& draw) override;
     void DrawMeshes(std::span<const MeshDraw> draws) override;
+    void DrawCustomMesh(const CustomMeshDraw& draw) override;
     void DrawPaint(PaintSurface& surface, const glm::mat4& face) override;
     void DrawBlobShadow(const glm::vec3& centre, float radius) override;
     void DrawBlobShadows(std::span<const BlobShadow> shadows) override;
@@ -99,6 +101,7 @@ private:
     unsigned spriteVao = 0, spriteVbo = 0;
     std::vector<SpriteVertex> spriteScratch;
     std::unordered_map<const PaintSurface*, PaintTexture> paintTextures;
+    std::unique_ptr<GlCustomMeshes> customMeshes;
     // Targets, pass shaders and global values of the render passes.
     std::unique_ptr<GlPasses> passes;
 };
