@@ -235,6 +235,9 @@ void Scene::MoveRootTo(SceneObject& root, Scene& target) {
     for (SceneObject* o : objects) {
         o->activeInHierarchy = false;
         o->scene = &target;
+        // Its components are the target's to find from now on.
+        for (auto& c : o->components)
+            if (c->index) target.componentIndex.Add(*c);
     }
     std::unique_ptr<SceneObject> owned = Detach(root);
     target.Attach(std::move(owned), nullptr);
@@ -265,6 +268,7 @@ void Scene::Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, int
     object->transform.MarkDirtyForce();
     siblings.insert(siblings.begin() + index, std::move(object));
     structureDirty = true;
+    componentIndex.MarkOrderDirty();
 }
 
 std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
@@ -277,6 +281,7 @@ std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
     owned->parent = nullptr;
     owned->isRoot = false;
     structureDirty = true;
+    componentIndex.MarkOrderDirty();
     return owned;
 }
 
