@@ -173,6 +173,23 @@ private:
     void ProcessPendingDestroys();
     void DrainDeferred();
 
+    // Lists a walk fills while it may run hooks, and so start another walk of
+    // the same kind before it ends: one set per depth of nesting, kept
+    // across frames so that activating, pooling and destroying objects
+    // allocate nothing once they have grown.
+    struct TransitionLists {
+        std::vector<Component*> toCreate, toEnable, toDisable;
+    };
+    struct SubtreeLists {
+        std::vector<SceneObject*> objects, stack;
+        std::vector<Component*> comps, enabled;
+    };
+    template <class Lists>
+    struct ListsStack {
+        std::vector<std::unique_ptr<Lists>> sets;
+        std::size_t depth = 0;
+    };
+
     std::string name;
     std::shared_ptr<LifeToken> listenerScope = std::make_shared<LifeToken>();
     // Before everything that holds components: it outlives them all.
@@ -186,10 +203,15 @@ private:
 
     std::vector<Component*> updateList, lateUpdateList, fixedUpdateList, iterating;
     std::vector<Component*> pendingStarts;
+    std::vector<Component*> startBatch;
+    ListsStack<TransitionLists> transitionLists;
+    ListsStack<SubtreeLists> subtreeLists;
     bool structureDirty = true;
 
     std::vector<Ref<SceneObject>> pendingObjectDestroys;
     std::vector<Ref<Component>> pendingComponentDestroys;
+    std::vector<Ref<SceneObject>> destroyingObjects;
+    std::vector<Ref<Component>> destroyingComponents;
     std::vector<std::unique_ptr<SceneObject>> graveyard;
     std::vector<std::unique_ptr<Component>> componentGraveyard;
 
