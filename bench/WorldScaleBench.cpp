@@ -1,8 +1,9 @@
 // How the world frame grows with the crowd, next to the bare libraries: the
 // 40 x 40 arena with a rim of walls and ten obstacle boxes (colliders and
 // navigation sources, the navigation mesh built once) and 20 kinematic
-// sphere triggers moved along circles, with N characters walking to random
-// destinations (each picks a new one when it arrives):
+// sphere triggers moved along circles (balls in flight, on the balls'
+// layer), with N characters walking to random destinations (each picks a
+// new one when it arrives), under the game scene's layer matrix:
 //   - TemplateWorldFrame/N: N full character templates (Templates/Unit, with
 //     their ragdoll bones, animator and agent), one Scene::Frame(1/60);
 //   - BareWorldFrame/N: the bare Bullet step and DetourCrowd update of the
@@ -75,6 +76,11 @@ constexpr float TriggerHeight = 1.0f;
 constexpr float TriggerOrbitRadius = 5.0f;
 constexpr float TriggerTurnsPerSecond = 0.2f;
 constexpr float TwoPi = 6.28318530718f;
+// The game's layers (Templates/Character, Templates/StandartBall): the
+// triggers stand for flying balls.
+constexpr int CharacterLayer = 8;
+constexpr int BallLayer = 9;
+constexpr int BoneLayer = 12;
 
 // --- The layout both sides share ---------------------------------------------
 
@@ -184,6 +190,11 @@ void AddCharacter(OurWorld& world, const Template& unit) {
 std::unique_ptr<OurWorld> MakeOurWorld(int characters) {
     auto world = std::make_unique<OurWorld>();
     Scene& scene = *world->scene;
+    // The game scene's layer matrix (its PhysicsLayerSettings): the bones
+    // never meet their own capsule, nor the balls.
+    auto& physics = scene.GetService<PhysicsWorld>();
+    physics.SetLayerCollision(BoneLayer, CharacterLayer, false);
+    physics.SetLayerCollision(BallLayer, BoneLayer, false);
     for (const Box& box : ArenaBoxes()) {
         SceneObject& object = scene.CreateObject(box.walkable ? "Floor" : "Wall");
         object.GetTransform().SetPosition(box.position);
@@ -199,6 +210,7 @@ std::unique_ptr<OurWorld> MakeOurWorld(int characters) {
     for (int i = 0; i < characters; ++i) AddCharacter(*world, *unit);
     for (int i = 0; i < TriggerCount; ++i) {
         SceneObject& ball = scene.CreateObject("Trigger");
+        ball.SetLayer(BallLayer);
         ball.GetTransform().SetPosition(TriggerPosition(i, 0.0));
         auto& sphere = ball.AddComponent<SphereCollider>();
         sphere.SetRadius(TriggerRadius);
@@ -223,8 +235,10 @@ void BM_TemplateWorldFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         static_cast<double>(AllAllocations() - allocationsBefore) / static_cast<double>(frames);
     state.counters["agents"] = world->scene->GetService<Navigation>().ActiveAgentCount();
-    state.counters["bodies"] =
-        world->scene->GetService<PhysicsWorld>().BulletWorld().getNumCollisionObjects();
+    btDiscreteDynamicsWorld& bullet = world->scene->GetService<PhysicsWorld>().BulletWorld();
+    state.counters["bodies"] = bullet.getNumCollisionObjects();
+    state.counters["pairs"] = bullet.getPairCache()->getNumOverlappingPairs();
+    state.counters["manifolds"] = bullet.getDispatcher()->getNumManifolds();
 }
 BENCHMARK(BM_TemplateWorldFrame)
     ->ArgName("N")
@@ -301,7 +315,13 @@ void BM_BareWorldFrame(benchmark::State& state) {
             std::make_unique<btBoxShape>(btVector3(box.size.x, box.size.y, box.size.z) * 0.5f),
             At(box.position), btCollisionObject::CF_STATIC_OBJECT);
 
-    dtCrowdAgentParams params = BareAgentParams();
+    // The agent settings of the character template.
+    dtCrowdAgentParams params = [] {
+        Scene scratch("Template");
+        SceneObject& unit = scratch.Instantiate(*Resources::Load<Template>("Templates/Unit"),
+                                                glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
+        return BareAgentParams(*unit.GetComponent<NavMeshAgent>());
+    }();
     auto retarget = [&](BareCharacter& c) {
         glm::vec3 point = destinations.Next() + glm::vec3(0, lift, 0);
         dtPolyRef ref = 0;
@@ -372,6 +392,9 @@ void BM_BareWorldFrame(benchmark::State& state) {
     int active = 0;
     for (int i = 0; i < crowd->getAgentCount(); ++i) active += crowd->getAgent(i)->active ? 1 : 0;
     state.counters["agents"] = active;
+    state.counters["bodies"] = physics.world.getNumCollisionObjects();
+    state.counters["pairs"] = physics.world.getPairCache()->getNumOverlappingPairs();
+    state.counters["manifolds"] = physics.dispatcher.getNumManifolds();
 }
 BENCHMARK(BM_BareWorldFrame)
     ->ArgName("N")
