@@ -8,7 +8,7 @@
 //   - 20 kinematic sphere triggers moved along circles by setting their
 //     transform every frame.
 // A third benchmark runs the tweens and the camera rig alone.
-// Our frame is Scene::Frame(1/60); the bare frame steps Bullet with the same
+// Our frame is Scene::Frame(1/60); the bare frame (BareArena.h) steps Bullet with the same
 // fixed 0.02 s pattern and updates the crowd once. Both report the time and
 // the heap allocations of a steady-state frame; the summary after the table
 // gives the ratio of the two, which is what our layer costs.
@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "BareDetour.h"
+#include "BareArena.h"
 #include "LibraryAllocations.h"
 #include "platform/animation/Animator.h"
 #include "platform/camera/CameraBrain.h"
@@ -59,30 +59,9 @@ using BenchAllocations::AllAllocations;
 namespace {
 
 using namespace Platform;
+using namespace BenchArena;
 
-constexpr float ArenaSide = 40.0f;
-constexpr int ObstacleCount = 10;
 constexpr int CharacterCount = 50;
-constexpr int TriggerCount = 20;
-constexpr float FrameTime = 1.0f / 60.0f;
-constexpr std::int64_t FrameMicros = 16667;  // what the scene makes of 1/60 s
-constexpr std::int64_t FixedMicros = 20000;  // the scene's 0.02 s physics step
-// Frames run before measuring: agents leave their first paths, the
-// physics pairs settle, every buffer has grown.
-constexpr int WarmUpFrames = 300;
-// A character closer than this to its destination has arrived; one that
-// has walked this long without arriving (boxed in by others) gives up.
-constexpr float ArriveDistance = 0.5f;
-constexpr float GiveUpSeconds = 20.0f;
-// The game's character capsule (Templates/Character): feet at the origin.
-constexpr float CapsuleRadius = 0.4f;
-constexpr float CapsuleHeight = 1.9f;
-constexpr float CapsuleCenterY = 0.95f;
-constexpr float TriggerRadius = 0.6f;
-constexpr float TriggerHeight = 1.0f;
-constexpr float TriggerOrbitRadius = 5.0f;
-constexpr float TriggerTurnsPerSecond = 0.2f;
-constexpr float TwoPi = 6.28318530718f;
 // A few bones of the pose driver's roles, each under an earlier one (-1:
 // the character's root), at its local offset.
 struct BoneSpec {
@@ -99,58 +78,6 @@ constexpr std::array<BoneSpec, 7> Bones = {{
     {"UpperLeg.L", 0, {-0.12f, -0.05f, 0}},
     {"UpperLeg.R", 0, {0.12f, -0.05f, 0}},
 }};
-
-// --- The layout both sides share ---------------------------------------------
-
-struct Box {
-    glm::vec3 position, size;
-    bool walkable;
-};
-
-std::vector<Box> ArenaBoxes() {
-    const float half = ArenaSide * 0.5f;
-    std::vector<Box> boxes = {
-        {{0, -0.5f, 0}, {ArenaSide, 1, ArenaSide}, true}, {{0, 1, half}, {ArenaSide, 2, 1}, false},
-        {{0, 1, -half}, {ArenaSide, 2, 1}, false},        {{half, 1, 0}, {1, 2, ArenaSide}, false},
-        {{-half, 1, 0}, {1, 2, ArenaSide}, false},
-    };
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> spot(-half + 4.0f, half - 4.0f);
-    for (int i = 0; i < ObstacleCount; ++i) {
-        float x = spot(random), z = spot(random);
-        boxes.push_back({{x, 0.75f, z}, {2, 1.5f, 2}, false});
-    }
-    return boxes;
-}
-
-glm::vec3 TriggerPosition(int index, double seconds) {
-    float column = static_cast<float>(index % 5), row = static_cast<float>(index / 5);
-    glm::vec3 center(column * 7.0f - 14.0f, TriggerHeight, row * 8.0f - 12.0f);
-    float angle =
-        static_cast<float>(seconds) * TriggerTurnsPerSecond * TwoPi + static_cast<float>(index);
-    return center + TriggerOrbitRadius * glm::vec3(std::cos(angle), 0.0f, std::sin(angle));
-}
-
-// Floor points on the mesh, drawn once with a fixed seed and handed out in
-// turn, so that both sides walk the same routes and picking one costs
-// nothing in the measured frames.
-class Destinations {
-public:
-    explicit Destinations(const Navigation& navigation) {
-        std::mt19937 random(11);
-        std::uniform_real_distribution<float> spot(-ArenaSide * 0.5f, ArenaSide * 0.5f);
-        NavMeshHit hit;
-        while (points.size() < Count)
-            if (navigation.SamplePosition({spot(random), 0, spot(random)}, 1.0f, hit))
-                points.push_back(hit.position);
-    }
-    glm::vec3 Next() { return points[next++ % Count]; }
-
-private:
-    static constexpr std::size_t Count = 1024;
-    std::vector<glm::vec3> points;
-    std::size_t next = 0;
-};
 
 // --- Our layer -------------------------------------------------------------------
 
@@ -315,141 +242,9 @@ BENCHMARK(BM_TweensAndCameras)->Unit(benchmark::kMicrosecond);
 
 // --- Bare Bullet and DetourCrowd ---------------------------------------------
 
-btTransform At(const glm::vec3& p, const btQuaternion& rotation = btQuaternion::getIdentity()) {
-    return btTransform(rotation, btVector3(p.x, p.y, p.z));
-}
-
-struct BareWorld {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-
-    ~BareWorld() {
-        for (auto& body : bodies) world.removeRigidBody(body.get());
-    }
-    btRigidBody& Add(std::unique_ptr<btCollisionShape> shape, const btTransform& pose, int flags) {
-        auto body = std::make_unique<btRigidBody>(
-            btRigidBody::btRigidBodyConstructionInfo(0, nullptr, shape.get()));
-        body->setWorldTransform(pose);
-        body->setInterpolationWorldTransform(pose);
-        body->setCollisionFlags(flags);
-        if (flags & btCollisionObject::CF_KINEMATIC_OBJECT)
-            body->forceActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(body.get(), 1, -1);
-        shapes.push_back(std::move(shape));
-        bodies.push_back(std::move(body));
-        return *bodies.back();
-    }
-};
-
-struct BareCharacter {
-    int crowdIndex = -1;
-    btRigidBody* body = nullptr;
-    glm::vec3 feet{0.0f};
-    btQuaternion facing = btQuaternion::getIdentity();
-    float walked = 0.0f;
-};
-
 void BM_WorldFrame_Bare(benchmark::State& state) {
-    // Our navigation only builds the mesh; the crowd is Detour's own.
-    Scene meshScene("Mesh");
-    for (const Box& box : ArenaBoxes()) {
-        SceneObject& object = meshScene.CreateObject("Box");
-        object.GetTransform().SetPosition(box.position);
-        auto& source = object.AddComponent<NavMeshSource>();
-        source.kind = box.walkable ? NavMeshSourceKind::Walkable : NavMeshSourceKind::Obstacle;
-        source.size = box.size;
-    }
-    auto& navigation = meshScene.GetService<Navigation>();
-    navigation.Build();
-    const float lift = navigation.SurfaceOffset();
-    Destinations destinations(navigation);
-    dtNavMeshQuery* query = navigation.DetourQuery();
-    std::unique_ptr<dtCrowd, void (*)(dtCrowd*)> crowd(dtAllocCrowd(), dtFreeCrowd);
-    crowd->init(Navigation::MaxAgents, Navigation::MaxAgentRadius, navigation.DetourMesh());
-
-    BareWorld physics;
-    physics.world.setGravity(btVector3(0, -9.81f, 0));
-    for (const Box& box : ArenaBoxes())
-        physics.Add(
-            std::make_unique<btBoxShape>(btVector3(box.size.x, box.size.y, box.size.z) * 0.5f),
-            At(box.position), btCollisionObject::CF_STATIC_OBJECT);
-
-    dtCrowdAgentParams params = BareAgentParams();
-    auto retarget = [&](BareCharacter& c) {
-        glm::vec3 point = destinations.Next() + glm::vec3(0, lift, 0);
-        dtPolyRef ref = 0;
-        float nearest[3];
-        query->findNearestPoly(&point.x, crowd->getQueryHalfExtents(), crowd->getFilter(0), &ref,
-                               nearest);
-        if (ref) crowd->requestMoveTarget(c.crowdIndex, ref, nearest);
-        c.walked = 0.0f;
-    };
-    std::vector<BareCharacter> characters(CharacterCount);
-    for (BareCharacter& c : characters) {
-        c.feet = destinations.Next();
-        glm::vec3 onMesh = c.feet + glm::vec3(0, lift, 0);
-        c.crowdIndex = crowd->addAgent(&onMesh.x, &params);
-        c.body = &physics.Add(
-            std::make_unique<btCapsuleShape>(CapsuleRadius, CapsuleHeight - 2 * CapsuleRadius),
-            At(c.feet + glm::vec3(0, CapsuleCenterY, 0)), btCollisionObject::CF_KINEMATIC_OBJECT);
-    }
-    for (BareCharacter& c : characters) retarget(c);
-    std::vector<btRigidBody*> triggers;
-    for (int i = 0; i < TriggerCount; ++i)
-        triggers.push_back(&physics.Add(
-            std::make_unique<btSphereShape>(TriggerRadius), At(TriggerPosition(i, 0.0)),
-            btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE));
-
-    std::int64_t timeMicros = 0, accumulator = 0;
-    auto frame = [&] {
-        timeMicros += FrameMicros;
-        accumulator += FrameMicros;
-        // Fixed steps: kinematic bodies go where the last frame left them.
-        while (accumulator >= FixedMicros) {
-            for (BareCharacter& c : characters)
-                c.body->setWorldTransform(At(c.feet + glm::vec3(0, CapsuleCenterY, 0), c.facing));
-            physics.world.stepSimulation(0.02f, 0, 0.02f);
-            accumulator -= FixedMicros;
-        }
-        // Arrivals and the trigger moves.
-        double seconds = static_cast<double>(timeMicros) / 1e6;
-        for (BareCharacter& c : characters) {
-            c.walked += FrameTime;
-            const dtCrowdAgent* agent = crowd->getAgent(c.crowdIndex);
-            glm::vec3 target(agent->targetPos[0], agent->targetPos[1] - lift, agent->targetPos[2]);
-            if (agent->targetState == DT_CROWDAGENT_TARGET_VALID &&
-                (glm::distance(c.feet, target) < ArriveDistance || c.walked > GiveUpSeconds))
-                retarget(c);
-        }
-        for (int i = 0; i < TriggerCount; ++i)
-            triggers[i]->setWorldTransform(At(TriggerPosition(i, seconds)));
-        // The crowd, and the characters follow their agents.
-        crowd->update(FrameTime, nullptr);
-        for (BareCharacter& c : characters) {
-            const dtCrowdAgent* agent = crowd->getAgent(c.crowdIndex);
-            c.feet = glm::vec3(agent->npos[0], agent->npos[1] - lift, agent->npos[2]);
-            if (agent->vel[0] * agent->vel[0] + agent->vel[2] * agent->vel[2] > 0.01f)
-                c.facing =
-                    btQuaternion(btVector3(0, 1, 0), std::atan2(agent->vel[0], agent->vel[2]));
-        }
-    };
-    for (int i = 0; i < WarmUpFrames; ++i) frame();
-    long long allocationsBefore = AllAllocations();
-    long long frames = 0;
-    for (auto _ : state) {
-        frame();
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(AllAllocations() - allocationsBefore) / static_cast<double>(frames);
-    int active = 0;
-    for (int i = 0; i < crowd->getAgentCount(); ++i) active += crowd->getAgent(i)->active ? 1 : 0;
-    state.counters["agents"] = active;
+    BareArena arena(CharacterCount);
+    MeasureBareFrames(state, arena);
 }
 BENCHMARK(BM_WorldFrame_Bare)->Unit(benchmark::kMicrosecond);
 

@@ -7,7 +7,9 @@
 //   - TemplateWorldFrame/N: N full character templates (Templates/Unit, with
 //     their ragdoll bones, animator and agent), one Scene::Frame(1/60);
 //   - BareWorldFrame/N: the bare Bullet step and DetourCrowd update of the
-//     same capsules and agents (same agent settings, same fixed 0.02 s step).
+//     same capsules and agents (the character template's agent settings,
+//     same fixed 0.02 s step;
+//     BareArena.h, shared with the other world benchmarks).
 // Both report the time and the heap allocations of a steady-state frame
 // (operator new and the libraries' own allocators); the summary after the
 // table gives template/bare at each N and cost(60)/cost(10) of each side.
@@ -31,7 +33,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "BareDetour.h"
+#include "BareArena.h"
 #include "LibraryAllocations.h"
 #include "characters/UnitBase.h"
 #include "platform/animation/Animator.h"
@@ -53,86 +55,13 @@ using BenchAllocations::AllAllocations;
 namespace {
 
 using namespace Platform;
+using namespace BenchArena;
 
-constexpr float ArenaSide = 40.0f;
-constexpr int ObstacleCount = 10;
-constexpr int TriggerCount = 20;
-constexpr float FrameTime = 1.0f / 60.0f;
-constexpr std::int64_t FrameMicros = 16667;  // what the scene makes of 1/60 s
-constexpr std::int64_t FixedMicros = 20000;  // the scene's 0.02 s physics step
-// Frames run before measuring: agents leave their first paths, the
-// physics pairs settle, every buffer has grown.
-constexpr int WarmUpFrames = 300;
-// A character closer than this to its destination has arrived; one that
-// has walked this long without arriving (boxed in by others) gives up.
-constexpr float ArriveDistance = 0.5f;
-constexpr float GiveUpSeconds = 20.0f;
-// The game's character capsule (Templates/Character): feet at the origin.
-constexpr float CapsuleRadius = 0.4f;
-constexpr float CapsuleHeight = 1.9f;
-constexpr float CapsuleCenterY = 0.95f;
-constexpr float TriggerRadius = 0.6f;
-constexpr float TriggerHeight = 1.0f;
-constexpr float TriggerOrbitRadius = 5.0f;
-constexpr float TriggerTurnsPerSecond = 0.2f;
-constexpr float TwoPi = 6.28318530718f;
 // The game's layers (Templates/Character, Templates/StandartBall): the
 // triggers stand for flying balls.
 constexpr int CharacterLayer = 8;
 constexpr int BallLayer = 9;
 constexpr int BoneLayer = 12;
-
-// --- The layout both sides share ---------------------------------------------
-
-struct Box {
-    glm::vec3 position, size;
-    bool walkable;
-};
-
-std::vector<Box> ArenaBoxes() {
-    const float half = ArenaSide * 0.5f;
-    std::vector<Box> boxes = {
-        {{0, -0.5f, 0}, {ArenaSide, 1, ArenaSide}, true}, {{0, 1, half}, {ArenaSide, 2, 1}, false},
-        {{0, 1, -half}, {ArenaSide, 2, 1}, false},        {{half, 1, 0}, {1, 2, ArenaSide}, false},
-        {{-half, 1, 0}, {1, 2, ArenaSide}, false},
-    };
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> spot(-half + 4.0f, half - 4.0f);
-    for (int i = 0; i < ObstacleCount; ++i) {
-        float x = spot(random), z = spot(random);
-        boxes.push_back({{x, 0.75f, z}, {2, 1.5f, 2}, false});
-    }
-    return boxes;
-}
-
-glm::vec3 TriggerPosition(int index, double seconds) {
-    float column = static_cast<float>(index % 5), row = static_cast<float>(index / 5);
-    glm::vec3 center(column * 7.0f - 14.0f, TriggerHeight, row * 8.0f - 12.0f);
-    float angle =
-        static_cast<float>(seconds) * TriggerTurnsPerSecond * TwoPi + static_cast<float>(index);
-    return center + TriggerOrbitRadius * glm::vec3(std::cos(angle), 0.0f, std::sin(angle));
-}
-
-// Floor points on the mesh, drawn once with a fixed seed and handed out in
-// turn, so that both sides walk the same routes and picking one costs
-// nothing in the measured frames.
-class Destinations {
-public:
-    explicit Destinations(const Navigation& navigation) {
-        std::mt19937 random(11);
-        std::uniform_real_distribution<float> spot(-ArenaSide * 0.5f, ArenaSide * 0.5f);
-        NavMeshHit hit;
-        while (points.size() < Count)
-            if (navigation.SamplePosition({spot(random), 0, spot(random)}, 1.0f, hit))
-                points.push_back(hit.position);
-    }
-    glm::vec3 Next() { return points[next++ % Count]; }
-
-private:
-    static constexpr std::size_t Count = 1024;
-    std::vector<glm::vec3> points;
-    std::size_t next = 0;
-};
 
 // --- Our layer -------------------------------------------------------------------
 
@@ -250,151 +179,17 @@ BENCHMARK(BM_TemplateWorldFrame)
 
 // --- Bare Bullet and DetourCrowd ---------------------------------------------
 
-btTransform At(const glm::vec3& p, const btQuaternion& rotation = btQuaternion::getIdentity()) {
-    return btTransform(rotation, btVector3(p.x, p.y, p.z));
+// The agent settings of the character template.
+dtCrowdAgentParams TemplateAgentParams() {
+    Scene scratch("Template");
+    SceneObject& unit = scratch.Instantiate(*Resources::Load<Template>("Templates/Unit"),
+                                            glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
+    return BareAgentParams(*unit.GetComponent<NavMeshAgent>());
 }
 
-struct BareWorld {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-
-    ~BareWorld() {
-        for (auto& body : bodies) world.removeRigidBody(body.get());
-    }
-    btRigidBody& Add(std::unique_ptr<btCollisionShape> shape, const btTransform& pose, int flags) {
-        auto body = std::make_unique<btRigidBody>(
-            btRigidBody::btRigidBodyConstructionInfo(0, nullptr, shape.get()));
-        body->setWorldTransform(pose);
-        body->setInterpolationWorldTransform(pose);
-        body->setCollisionFlags(flags);
-        if (flags & btCollisionObject::CF_KINEMATIC_OBJECT)
-            body->forceActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(body.get(), 1, -1);
-        shapes.push_back(std::move(shape));
-        bodies.push_back(std::move(body));
-        return *bodies.back();
-    }
-};
-
-struct BareCharacter {
-    int crowdIndex = -1;
-    btRigidBody* body = nullptr;
-    glm::vec3 feet{0.0f};
-    btQuaternion facing = btQuaternion::getIdentity();
-    float walked = 0.0f;
-};
-
 void BM_BareWorldFrame(benchmark::State& state) {
-    const auto characterCount = static_cast<std::size_t>(state.range(0));
-    // Our navigation only builds the mesh; the crowd is Detour's own.
-    Scene meshScene("Mesh");
-    for (const Box& box : ArenaBoxes()) {
-        SceneObject& object = meshScene.CreateObject("Box");
-        object.GetTransform().SetPosition(box.position);
-        auto& source = object.AddComponent<NavMeshSource>();
-        source.kind = box.walkable ? NavMeshSourceKind::Walkable : NavMeshSourceKind::Obstacle;
-        source.size = box.size;
-    }
-    auto& navigation = meshScene.GetService<Navigation>();
-    navigation.Build();
-    const float lift = navigation.SurfaceOffset();
-    Destinations destinations(navigation);
-    dtNavMeshQuery* query = navigation.DetourQuery();
-    std::unique_ptr<dtCrowd, void (*)(dtCrowd*)> crowd(dtAllocCrowd(), dtFreeCrowd);
-    crowd->init(Navigation::MaxAgents, Navigation::MaxAgentRadius, navigation.DetourMesh());
-
-    BareWorld physics;
-    physics.world.setGravity(btVector3(0, -9.81f, 0));
-    for (const Box& box : ArenaBoxes())
-        physics.Add(
-            std::make_unique<btBoxShape>(btVector3(box.size.x, box.size.y, box.size.z) * 0.5f),
-            At(box.position), btCollisionObject::CF_STATIC_OBJECT);
-
-    // The agent settings of the character template.
-    dtCrowdAgentParams params = [] {
-        Scene scratch("Template");
-        SceneObject& unit = scratch.Instantiate(*Resources::Load<Template>("Templates/Unit"),
-                                                glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
-        return BareAgentParams(*unit.GetComponent<NavMeshAgent>());
-    }();
-    auto retarget = [&](BareCharacter& c) {
-        glm::vec3 point = destinations.Next() + glm::vec3(0, lift, 0);
-        dtPolyRef ref = 0;
-        float nearest[3];
-        query->findNearestPoly(&point.x, crowd->getQueryHalfExtents(), crowd->getFilter(0), &ref,
-                               nearest);
-        if (ref) crowd->requestMoveTarget(c.crowdIndex, ref, nearest);
-        c.walked = 0.0f;
-    };
-    std::vector<BareCharacter> characters(characterCount);
-    for (BareCharacter& c : characters) {
-        c.feet = destinations.Next();
-        glm::vec3 onMesh = c.feet + glm::vec3(0, lift, 0);
-        c.crowdIndex = crowd->addAgent(&onMesh.x, &params);
-        c.body = &physics.Add(
-            std::make_unique<btCapsuleShape>(CapsuleRadius, CapsuleHeight - 2 * CapsuleRadius),
-            At(c.feet + glm::vec3(0, CapsuleCenterY, 0)), btCollisionObject::CF_KINEMATIC_OBJECT);
-    }
-    for (BareCharacter& c : characters) retarget(c);
-    std::vector<btRigidBody*> triggers;
-    for (int i = 0; i < TriggerCount; ++i)
-        triggers.push_back(&physics.Add(
-            std::make_unique<btSphereShape>(TriggerRadius), At(TriggerPosition(i, 0.0)),
-            btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE));
-
-    std::int64_t timeMicros = 0, accumulator = 0;
-    auto frame = [&] {
-        timeMicros += FrameMicros;
-        accumulator += FrameMicros;
-        // Fixed steps: kinematic bodies go where the last frame left them.
-        while (accumulator >= FixedMicros) {
-            for (BareCharacter& c : characters)
-                c.body->setWorldTransform(At(c.feet + glm::vec3(0, CapsuleCenterY, 0), c.facing));
-            physics.world.stepSimulation(0.02f, 0, 0.02f);
-            accumulator -= FixedMicros;
-        }
-        // Arrivals and the trigger moves.
-        double seconds = static_cast<double>(timeMicros) / 1e6;
-        for (BareCharacter& c : characters) {
-            c.walked += FrameTime;
-            const dtCrowdAgent* agent = crowd->getAgent(c.crowdIndex);
-            glm::vec3 target(agent->targetPos[0], agent->targetPos[1] - lift, agent->targetPos[2]);
-            if (agent->targetState == DT_CROWDAGENT_TARGET_VALID &&
-                (glm::distance(c.feet, target) < ArriveDistance || c.walked > GiveUpSeconds))
-                retarget(c);
-        }
-        for (int i = 0; i < TriggerCount; ++i)
-            triggers[i]->setWorldTransform(At(TriggerPosition(i, seconds)));
-        // The crowd, and the characters follow their agents.
-        crowd->update(FrameTime, nullptr);
-        for (BareCharacter& c : characters) {
-            const dtCrowdAgent* agent = crowd->getAgent(c.crowdIndex);
-            c.feet = glm::vec3(agent->npos[0], agent->npos[1] - lift, agent->npos[2]);
-            if (agent->vel[0] * agent->vel[0] + agent->vel[2] * agent->vel[2] > 0.01f)
-                c.facing =
-                    btQuaternion(btVector3(0, 1, 0), std::atan2(agent->vel[0], agent->vel[2]));
-        }
-    };
-    for (int i = 0; i < WarmUpFrames; ++i) frame();
-    long long allocationsBefore = AllAllocations();
-    long long frames = 0;
-    for (auto _ : state) {
-        frame();
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(AllAllocations() - allocationsBefore) / static_cast<double>(frames);
-    int active = 0;
-    for (int i = 0; i < crowd->getAgentCount(); ++i) active += crowd->getAgent(i)->active ? 1 : 0;
-    state.counters["agents"] = active;
-    state.counters["bodies"] = physics.world.getNumCollisionObjects();
-    state.counters["pairs"] = physics.world.getPairCache()->getNumOverlappingPairs();
-    state.counters["manifolds"] = physics.dispatcher.getNumManifolds();
+    BareArena arena(static_cast<int>(state.range(0)), TriggerCount, TemplateAgentParams());
+    MeasureBareFrames(state, arena);
 }
 BENCHMARK(BM_BareWorldFrame)
     ->ArgName("N")

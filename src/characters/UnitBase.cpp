@@ -1,6 +1,7 @@
 #include "characters/UnitBase.h"
 
 #include "characters/UnitStateMachine.h"
+#include "characters/physics/WeightController.h"
 #include "framework/tools/CollisionListener.h"
 #include "platform/animation/Animator.h"
 #include "platform/assets/TypeRegistry.h"
@@ -23,6 +24,7 @@ void UnitBase::VisitFields(Platform::FieldVisitor& v) {
     v.Field("SkinnedMeshRenderer", SkinnedMeshRenderer);
     v.Field("Animator", Animator);
     v.Field("UnitStateMachine", UnitStateMachine);
+    v.Field("WeightController", WeightController);
     v.Field("WowEffect", WowEffect);
     v.Field("SouilIn", SouilIn);
     v.Field("SouilOut", SouilOut);

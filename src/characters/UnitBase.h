@@ -54,7 +54,8 @@ public:
     Platform::Ref<Platform::Animator> Animator;
     // The character's brain.
     Platform::Ref<Arena::UnitStateMachine> UnitStateMachine;
-    // The active-ragdoll weight controller; set once its class exists.
+    // The active-ragdoll weight controller: one blend weight for the
+    // followers on the bones (none: the fall is a plain ragdoll).
     Platform::Ref<Arena::WeightController> WeightController;
     // Played the moment the character is knocked down.
     Platform::Ref<Platform::ParticleEffect> WowEffect;

@@ -24,8 +24,11 @@ glm::vec3 Transform::ToEuler(const glm::quat& rotation) {
     float y = 0, x = 0, z = 0;
     glm::extractEulerAngleYXZ(glm::mat4_cast(rotation), y, x, z);
     glm::vec3 degrees = glm::degrees(glm::vec3(x, y, z));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         if (degrees[i] < 0.0f) degrees[i] += 360.0f;
+        // A tiny negative angle plus 360 rounds to 360 in float.
+        if (degrees[i] >= 360.0f) degrees[i] -= 360.0f;
+    }
     return degrees;
 }
 

@@ -75,7 +75,11 @@ public:
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform& ancestor) const;
 
-    // Euler conversion used by files and the inspector.
+    // Euler angles in degrees (x, y, z) of the convention that turns by z
+    // about the z axis, then by x about the x axis, then by y about the y
+    // axis, all fixed axes (R = Ry * Rx * Rz): what files, the inspector and
+    // the ragdoll's orientation pull use. ToEuler gives each angle in
+    // [0, 360), x from [0, 90] or [270, 360).
     static glm::quat FromEuler(const glm::vec3& degrees);
     static glm::vec3 ToEuler(const glm::quat& rotation);
 

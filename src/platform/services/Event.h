@@ -32,7 +32,6 @@
 #include <concepts>
 #include <cstddef>
 #include <functional>
-#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -52,20 +51,11 @@ public:
     // Adds a callable, bound to the running scene; returns the id for
     // Unsubscribe(id). An empty handler is ignored and gets id 0, as adding
     // null to a delegate does nothing.
-    SubscriptionId Subscribe(Handler handler) {
-        if (!handler) return 0;
-        return listeners.Add(std::move(handler));
-    }
+    SubscriptionId Subscribe(Handler handler) { return listeners.AddCallable(std::move(handler)); }
 
     // Adds a callable that lives as long as `owner`.
     SubscriptionId Subscribe(const Object* owner, Handler handler) {
-        if (owner == nullptr) {
-            throw std::invalid_argument(
-                "Event::Subscribe: the owner is null; pass the object the "
-                "handler belongs to");
-        }
-        if (!handler) return 0;
-        return listeners.Add(std::move(handler), {}, owner->Token(), true);
+        return listeners.AddOwned("Event::Subscribe", "handler", owner, std::move(handler));
     }
 
     // Adds object->*method; identity is the (object, method) pair. Bound to
@@ -73,26 +63,20 @@ public:
     template <class T, class M>
     requires std::is_member_function_pointer_v<M> && std::invocable<M, T*, const Args&...>
         SubscriptionId Subscribe(T* object, M method) {
-        if (object == nullptr) {
-            throw std::invalid_argument(
-                "Event::Subscribe: the object is null; pass the instance "
-                "whose method should be called");
-        }
-        auto owner = detail::OwnerTokenOf(object);
-        bool bound = owner != nullptr;
-        return listeners.Add([object, method](const Args&... args) { (object->*method)(args...); },
-                             detail::MethodIdentity(object, method), std::move(owner), bound);
+        return listeners.AddMethod("Event::Subscribe", object, method);
     }
 
     // The same three forms, unsubscribed when the returned Subscription goes.
-    Subscription Connect(Handler handler) { return Scoped(Subscribe(std::move(handler))); }
+    Subscription Connect(Handler handler) {
+        return detail::Scoped(listeners, Subscribe(std::move(handler)));
+    }
     Subscription Connect(const Object* owner, Handler handler) {
-        return Scoped(Subscribe(owner, std::move(handler)));
+        return detail::Scoped(listeners, Subscribe(owner, std::move(handler)));
     }
     template <class T, class M>
     requires std::is_member_function_pointer_v<M> && std::invocable<M, T*, const Args&...>
         Subscription Connect(T* object, M method) {
-        return Scoped(Subscribe(object, method));
+        return detail::Scoped(listeners, Subscribe(object, method));
     }
 
     // Returns whether something was removed.
@@ -112,11 +96,6 @@ public:
     std::size_t Count() const { return listeners.Count(); }
 
 private:
-    Subscription Scoped(SubscriptionId id) {
-        if (id == 0) return {};
-        return Subscription(listeners.Handle(), id);
-    }
-
     detail::ListenerList<Args...> listeners;
 };
 

@@ -31,7 +31,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -59,20 +58,13 @@ public:
     // Adds a callable, bound to the running scene; returns the id for
     // RemoveListener(id). An empty callable is ignored and gets id 0.
     SubscriptionId AddListener(Listener listener) {
-        if (!listener) return 0;
-        return listeners.Add(std::move(listener));
+        return listeners.AddCallable(std::move(listener));
     }
 
     // Adds a callable that lives as long as `owner` (a component, a scene
     // object, any Object).
     SubscriptionId AddListener(const Object* owner, Listener listener) {
-        if (owner == nullptr) {
-            throw std::invalid_argument(
-                "Signal::AddListener: the owner is null; pass the object the "
-                "listener belongs to");
-        }
-        if (!listener) return 0;
-        return listeners.Add(std::move(listener), {}, owner->Token(), true);
+        return listeners.AddOwned("Signal::AddListener", "listener", owner, std::move(listener));
     }
 
     // Adds object->*method; identity is the (object, method) pair. Bound to
@@ -80,26 +72,20 @@ public:
     template <class T, class M>
     requires std::is_member_function_pointer_v<M> && std::invocable<M, T*, const Args&...>
         SubscriptionId AddListener(T* object, M method) {
-        if (object == nullptr) {
-            throw std::invalid_argument(
-                "Signal::AddListener: the object is null; pass the "
-                "instance whose method should be called");
-        }
-        auto owner = detail::OwnerTokenOf(object);
-        bool bound = owner != nullptr;
-        return listeners.Add([object, method](const Args&... args) { (object->*method)(args...); },
-                             detail::MethodIdentity(object, method), std::move(owner), bound);
+        return listeners.AddMethod("Signal::AddListener", object, method);
     }
 
     // The same three forms, removed when the returned Subscription goes.
-    Subscription Connect(Listener listener) { return Scoped(AddListener(std::move(listener))); }
+    Subscription Connect(Listener listener) {
+        return detail::Scoped(listeners, AddListener(std::move(listener)));
+    }
     Subscription Connect(const Object* owner, Listener listener) {
-        return Scoped(AddListener(owner, std::move(listener)));
+        return detail::Scoped(listeners, AddListener(owner, std::move(listener)));
     }
     template <class T, class M>
     requires std::is_member_function_pointer_v<M> && std::invocable<M, T*, const Args&...>
         Subscription Connect(T* object, M method) {
-        return Scoped(AddListener(object, method));
+        return detail::Scoped(listeners, AddListener(object, method));
     }
 
     // Returns whether something was removed.
@@ -123,11 +109,6 @@ public:
     }
 
 private:
-    Subscription Scoped(SubscriptionId id) {
-        if (id == 0) return {};
-        return Subscription(listeners.Handle(), id);
-    }
-
     detail::ListenerList<Args...> listeners;
 };
 

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+
 #include "framework/tools/SaveExtension.h"
 #include "platform/services/Base64.h"
 #include "support/FrameworkScene.h"
@@ -118,44 +121,40 @@ std::string CutShort() {
     return TestSupport::Base64Of(bytes);
 }
 
-// The fields of a default record in another shape.
+// A record with level 2 and default values, its entries written in the given
+// order (a name left out is missing; "Gems" is a field the record never had).
+std::string EntriesInOrder(std::initializer_list<const char*> names) {
+    TestSupport::LayoutBytes bytes("Arena.PlayerData, arena_data");
+    for (std::string name : names) {
+        if (name == "LevelIndex") {
+            bytes.Int(name, 2);
+        } else if (name == "FakeLevelIndex") {
+            bytes.Int(name, 0);
+        } else if (name == "Gems") {
+            bytes.Int(name, 5);
+        } else if (name == "Money") {
+            bytes.Float(name, 0);
+        } else {
+            bytes.Bool(name, name == "Vibratto");
+        }
+    }
+    return TestSupport::Base64Of(bytes.End());
+}
+
 std::string Reordered() {
-    return TestSupport::Base64Of(TestSupport::LayoutBytes("Arena.PlayerData, arena_data")
-                                     .Int("FakeLevelIndex", 0)
-                                     .Int("LevelIndex", 2)
-                                     .Float("Money", 0)
-                                     .Bool("FirstLaunchInGameForSDK", false)
-                                     .Bool("TutorialCompleted", false)
-                                     .Bool("Vibratto", true)
-                                     .Bool("LastGameIsWin", false)
-                                     .Bool("FirstLevelsCicle", false)
-                                     .End());
+    return EntriesInOrder({"FakeLevelIndex", "LevelIndex", "Money", "FirstLaunchInGameForSDK",
+                           "TutorialCompleted", "Vibratto", "LastGameIsWin", "FirstLevelsCicle"});
 }
 
 std::string OneMissing() {
-    return TestSupport::Base64Of(TestSupport::LayoutBytes("Arena.PlayerData, arena_data")
-                                     .Int("LevelIndex", 2)
-                                     .Int("FakeLevelIndex", 0)
-                                     .Float("Money", 0)
-                                     .Bool("FirstLaunchInGameForSDK", false)
-                                     .Bool("TutorialCompleted", false)
-                                     .Bool("Vibratto", true)
-                                     .Bool("LastGameIsWin", false)
-                                     .End());
+    return EntriesInOrder({"LevelIndex", "FakeLevelIndex", "Money", "FirstLaunchInGameForSDK",
+                           "TutorialCompleted", "Vibratto", "LastGameIsWin"});
 }
 
 std::string UnknownAdded() {
-    return TestSupport::Base64Of(TestSupport::LayoutBytes("Arena.PlayerData, arena_data")
-                                     .Int("LevelIndex", 2)
-                                     .Int("FakeLevelIndex", 0)
-                                     .Float("Money", 0)
-                                     .Bool("FirstLaunchInGameForSDK", false)
-                                     .Bool("TutorialCompleted", false)
-                                     .Bool("Vibratto", true)
-                                     .Bool("LastGameIsWin", false)
-                                     .Bool("FirstLevelsCicle", false)
-                                     .Int("Gems", 5)
-                                     .End());
+    return EntriesInOrder({"LevelIndex", "FakeLevelIndex", "Money", "FirstLaunchInGameForSDK",
+                           "TutorialCompleted", "Vibratto", "LastGameIsWin", "FirstLevelsCicle",
+                           "Gems"});
 }
 
 std::string MoneyStoredAsInteger() {
@@ -164,6 +163,18 @@ std::string MoneyStoredAsInteger() {
                                      .Int("FakeLevelIndex", 0)
                                      .Int("Money", 5)
                                      .End());
+}
+
+// The damaged shapes below differ from this one record only in what they
+// name: in the documented order the same entries load.
+TEST_F(Progress, EntriesInTheDocumentedOrderLoad) {
+    Platform::Preferences::SetString(
+        "saveKey",
+        EntriesInOrder({"LevelIndex", "FakeLevelIndex", "Money", "FirstLaunchInGameForSDK",
+                        "TutorialCompleted", "Vibratto", "LastGameIsWin", "FirstLevelsCicle"}));
+    ErrorCapture capture;
+    EXPECT_EQ(PlayerDataInstaller::Load()->LevelIndex, 2);
+    EXPECT_TRUE(capture.errors.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

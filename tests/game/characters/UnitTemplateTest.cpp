@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "characters/Unit.h"
+#include "characters/physics/PhysicsFollow.h"
+#include "characters/physics/WeightController.h"
 #include "platform/animation/Animator.h"
 #include "platform/assets/Resources.h"
 #include "platform/navigation/NavMeshAgent.h"
@@ -84,6 +86,8 @@ TEST_F(UnitTemplateTest, TwoInstancesAreIndependentAndComplete) {
             EXPECT_TRUE(bone->IsKinematic()) << "bones start animated";
         }
         EXPECT_EQ(u->RegdollBones[UnitBase::SouilInBoneIndex]->GetSceneObject().Name(), "Chest");
+        ASSERT_TRUE(u->WeightController);
+        EXPECT_EQ(&u->WeightController->GetTransform(), &root);
         for (const char* property : {"_MainColor", "_Tint", "_TopColor", "_FoamColor"})
             EXPECT_TRUE(u->SkinnedMeshRenderer->GetMaterial().HasColor(property)) << property;
         EXPECT_TRUE(u->SkinnedMeshRenderer->GetMaterial().HasFloat("_Saturation"));
@@ -129,6 +133,88 @@ TEST_F(UnitTemplateTest, AFallenCharacterCollapsesWhereItStoodAndGetsUpAgain) {
     EXPECT_LT(glm::distance(glm::vec2(chest.Position().x, chest.Position().z), glm::vec2(2, 1)),
               0.3f);
     EXPECT_TRUE(u.NavMeshAgent->isOnNavMesh());
+}
+
+// What one knock-down looks like: the head's height and how upright the
+// chest stands (1 upright, 0 lying), averaged over the last two seconds of a
+// three-second fall, and where every bone lies at its end.
+struct FallTrace {
+    float headHeight = 0.0f;
+    float chestUp = 0.0f;
+    std::vector<glm::vec3> bones;
+    bool stoodUp = false;
+};
+
+FallTrace Fall(Template& source, float weight, bool withoutFollowers) {
+    Scene scene;
+    SceneObject& floor = scene.CreateObject("Floor");
+    floor.GetTransform().SetPosition({0, -0.5f, 0});
+    floor.GetTransform().SetLocalScale({40, 1, 40});
+    floor.AddComponent<BoxCollider>();
+    floor.AddComponent<NavMeshSource>();
+    scene.GetService<PhysicsWorld>().SetLayerCollision(12, 8, false);
+    scene.GetService<Navigation>().Build();
+    SceneObject& o = scene.Instantiate(source, {2, 0, 1}, glm::quat(1, 0, 0, 0));
+    UnitBase& u = *o.GetComponent<UnitBase>();
+    u.WeightController->weight = weight;
+    if (withoutFollowers)
+        for (PhysicsFollow* f : o.GetComponentsInChildren<PhysicsFollow>()) scene.DestroyNow(*f);
+    for (int i = 0; i < 10; ++i) scene.Frame(Frame60);
+
+    u.Animator->SetEnabled(false);
+    u.NavMeshAgent->SetEnabled(false);
+    for (auto& bone : u.RegdollBones) bone->SetKinematic(false);
+    Transform& chest = u.RegdollBones[UnitBase::SouilInBoneIndex]->GetTransform();
+    Transform& head = *o.GetTransform().Find("Hips/Spine/Chest/Head");
+    FallTrace trace;
+    int samples = 0;
+    for (int i = 1; i <= 180; ++i) {
+        scene.Frame(Frame60);
+        if (i <= 60) continue;
+        trace.headHeight += head.Position().y;
+        trace.chestUp += glm::dot(chest.Up(), glm::vec3(0, 1, 0));
+        ++samples;
+    }
+    trace.headHeight /= static_cast<float>(samples);
+    trace.chestUp /= static_cast<float>(samples);
+    for (auto& bone : u.RegdollBones) trace.bones.push_back(bone->GetTransform().Position());
+
+    for (auto& bone : u.RegdollBones) bone->SetKinematic(true);
+    u.Animator->SetEnabled(true);
+    u.NavMeshAgent->SetEnabled(true);
+    for (int i = 0; i < 30; ++i) scene.Frame(Frame60);
+    trace.stoodUp = chest.Position().y > 1.2f;
+    return trace;
+}
+
+TEST_F(UnitTemplateTest, AWeightedRagdollStrugglesTowardsItsPoseAndWeightZeroIsThePlainFall) {
+    for (Template* source : {unit, player}) {
+        SCOPED_TRACE(source == unit ? "Unit" : "PlayerCharacter");
+        // Weight 0 must be today's plain ragdoll: the followers' own authored
+        // weights are 0, so a controller at 0 leaves them off.
+        SceneObject& probe = scene.Instantiate(*source, {0, 0, -5}, glm::quat(1, 0, 0, 0));
+        auto followers = probe.GetComponentsInChildren<PhysicsFollow>();
+        EXPECT_GE(followers.size(), 3u) << "followers on the bones";
+        for (PhysicsFollow* f : followers) {
+            EXPECT_EQ(f->weight, 0.0f) << f->GetSceneObject().Path();
+            EXPECT_TRUE(f->GetComponent<Rigidbody>()) << f->GetSceneObject().Path();
+        }
+        float authored = probe.GetComponent<UnitBase>()->WeightController->weight;
+        EXPECT_GT(authored, 0.0f) << "the template's characters struggle";
+
+        FallTrace active = Fall(*source, authored, false);
+        FallTrace limp = Fall(*source, 0.0f, false);
+        FallTrace plain = Fall(*source, 0.0f, true);
+        EXPECT_GT(active.headHeight, limp.headHeight + 0.15f) << "it lifts its head";
+        EXPECT_GT(active.chestUp, limp.chestUp + 0.3f) << "it rights its chest";
+        ASSERT_EQ(limp.bones.size(), plain.bones.size());
+        for (std::size_t i = 0; i < limp.bones.size(); ++i)
+            EXPECT_LT(glm::distance(limp.bones[i], plain.bones[i]), 1e-4f)
+                << "bone " << i << ": weight 0 falls as if there were no followers";
+        for (const FallTrace* t : {&active, &limp})
+            EXPECT_TRUE(t->stoodUp) << "it gets up where it lies";
+    }
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
 }
 
 TEST_F(UnitTemplateTest, ThirtyCharactersRunWithoutError) {

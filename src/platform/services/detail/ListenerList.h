@@ -19,6 +19,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
@@ -132,6 +134,41 @@ public:
         nodes.push_back(std::move(node));
         ++liveCount;
         return id;
+    }
+
+    // The three ways Event and Signal add a listener: a callable bound to the
+    // running scene, a callable bound to `owner`, and object->*method (bound
+    // to `object` when it is an Object, else to the running scene). An empty
+    // callable is ignored and gets id 0. `caller` and `what` name the public
+    // call and its argument in the error for a null owner or object.
+    SubscriptionId AddCallable(Handler handler) {
+        if (!handler) return 0;
+        return Add(std::move(handler));
+    }
+
+    SubscriptionId AddOwned(const char* caller, const char* what, const Object* owner,
+                            Handler handler) {
+        if (owner == nullptr) {
+            throw std::invalid_argument(std::string(caller) +
+                                        ": the owner is null; pass the object the " + what +
+                                        " belongs to");
+        }
+        if (!handler) return 0;
+        return Add(std::move(handler), {}, owner->Token(), true);
+    }
+
+    template <class T, class M>
+    requires std::is_member_function_pointer_v<M> && std::invocable<M, T*, const Args&...>
+        SubscriptionId AddMethod(const char* caller, T* object, M method) {
+        if (object == nullptr) {
+            throw std::invalid_argument(std::string(caller) +
+                                        ": the object is null; pass the instance whose method "
+                                        "should be called");
+        }
+        auto owner = OwnerTokenOf(object);
+        bool bound = owner != nullptr;
+        return Add([object, method](const Args&... args) { (object->*method)(args...); },
+                   MethodIdentity(object, method), std::move(owner), bound);
     }
 
     bool Remove(SubscriptionId id) override {
@@ -318,5 +355,16 @@ private:
     std::weak_ptr<detail::ListenerListHandle> list;
     SubscriptionId id = 0;
 };
+
+namespace detail {
+
+// The Subscription for an id just added to `list`; an empty one for id 0.
+template <class... Args>
+Subscription Scoped(ListenerList<Args...>& list, SubscriptionId id) {
+    if (id == 0) return {};
+    return Subscription(list.Handle(), id);
+}
+
+}  // namespace detail
 
 }  // namespace Platform
