@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/gl/GlCustomMeshes.h"
+#include "platform/gl/GlPasses.h"
 #include "platform/render/PaintSurface.h"
 
 namespace Platform {
@@ -190,9 +192,13 @@ GlBackend::GlBackend() {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
                           reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
     glBindVertexArray(0);
+    passes = std::make_unique<GlPasses>();
+    customMeshes = std::make_unique<GlCustomMeshes>();
 }
 
 GlBackend::~GlBackend() {
+    customMeshes.reset();
+    passes.reset();
     for (auto& [surface, paint] : paintTextures) glDeleteTextures(1, &paint.texture);
     for (MeshBuffers& m : meshes) {
         glDeleteBuffers(1, &m.vbo);
@@ -207,6 +213,7 @@ GlBackend::~GlBackend() {
 
 void GlBackend::BeginFrame(const FrameView& v) {
     view = v;
+    passes->BeginFrame(v);
     glViewport(0, 0, v.width, v.height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1.0f);
@@ -231,6 +238,12 @@ void GlBackend::BeginFrame(const FrameView& v) {
 }
 
 void GlBackend::DrawMesh(const MeshDraw& d) {
+    if (passes->HasOverride()) {
+        const MeshBuffers& m = meshes[static_cast<int>(d.mesh)];
+        glBindVertexArray(m.vao);
+        passes->DrawWithOverride(true, m.indexCount, d.model, d.color);
+        return;
+    }
     glUseProgram(meshProgram);
     glDepthMask(d.color.a < 0.999f ? GL_FALSE : GL_TRUE);
     glm::mat3 normalMatrix = NormalMatrix(d.model);
@@ -244,6 +257,10 @@ void GlBackend::DrawMesh(const MeshDraw& d) {
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
     glDepthMask(GL_TRUE);
+}
+
+void GlBackend::DrawCustomMesh(const CustomMeshDraw& draw) {
+    customMeshes->Draw(draw, view);
 }
 
 unsigned GlBackend::PaintTextureOf(PaintSurface& surface) {
@@ -331,11 +348,18 @@ void GlBackend::DrawSprites(const std::vector<SpriteVertex>& vertices, SpriteMod
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(SpriteVertex)),
                  vertices.data(), GL_STREAM_DRAW);
+    if (passes->HasOverride()) {
+        passes->DrawWithOverride(false, static_cast<int>(vertices.size()), glm::mat4(1.0f),
+                                 Color(1.0f));
+        return;
+    }
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
     glDepthMask(GL_TRUE);
 }
 
 void GlBackend::EndFrame() {
+    customMeshes->EndFrame();
+    passes->EndFrame();
     for (auto it = paintTextures.begin(); it != paintTextures.end();) {
         auto owner = it->second.owner.lock();
         if (!owner || !owner->alive) {

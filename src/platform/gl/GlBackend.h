@@ -16,6 +16,9 @@
 
 namespace Platform {
 
+class GlCustomMeshes;
+class GlPasses;
+
 class GlBackend final : public RenderBackend {
 public:
     GlBackend();
@@ -25,10 +28,25 @@ public:
 
     void BeginFrame(const FrameView& view) override;
     void DrawMesh(const MeshDraw& draw) override;
+    void DrawCustomMesh(const CustomMeshDraw& draw) override;
     void DrawPaint(PaintSurface& surface, const glm::mat4& face) override;
     void DrawBlobShadow(const glm::vec3& centre, float radius) override;
     void DrawBillboards(const std::vector<Billboard>& billboards) override;
     void EndFrame() override;
+
+    // Offscreen targets and full-screen draws (GlPasses.cpp).
+    RenderTargetId CreateRenderTarget(const RenderTargetDesc& desc) override;
+    void ReleaseRenderTarget(RenderTargetId target) override;
+    void SetRenderTarget(RenderTargetId target) override;
+    void ClearRenderTarget(bool clearColor, bool clearDepth, const Color& color) override;
+    void SetGlobalFloat(std::string_view name, float value) override;
+    void SetGlobalVector(std::string_view name, const glm::vec4& value) override;
+    void SetGlobalTexture(std::string_view name, TextureSource texture) override;
+    void Blit(TextureSource source, RenderTargetId destination,
+              const ShaderMaterial& material) override;
+    void SetOverrideMaterial(const ShaderMaterial* material) override;
+    void DrawShaded(const glm::vec3& centre, float size, const ShaderMaterial& material,
+                    const ShaderProperties& properties) override;
 
 private:
     struct SpriteVertex {
@@ -66,6 +84,9 @@ private:
     unsigned spriteVao = 0, spriteVbo = 0;
     std::vector<SpriteVertex> spriteScratch;
     std::unordered_map<const PaintSurface*, PaintTexture> paintTextures;
+    std::unique_ptr<GlCustomMeshes> customMeshes;
+    // Targets, pass shaders and global values of the render passes.
+    std::unique_ptr<GlPasses> passes;
 };
 
 }  // namespace Platform

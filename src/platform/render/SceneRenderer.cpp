@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/PaintSurface.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/Renderer.h"
@@ -56,8 +57,26 @@ void SceneRenderer::Collect(const SceneObject& object) {
             surfaces.push_back(p);
         else if (auto* e = dynamic_cast<ParticleEffect*>(component))
             effects.push_back(e);
+        else if (auto* f = dynamic_cast<MeshFilter*>(component))
+            meshFilters.push_back(f);
+        else if (auto* c = dynamic_cast<RendererConfiguration*>(component); c && !configuration)
+            configuration = c;
     }
     for (const auto& child : object.Children()) Collect(*child);
+}
+
+void SceneRenderer::SubmitMeshFilters(RenderBackend& backend, bool transparent) const {
+    for (MeshFilter* filter : meshFilters) {
+        if (!CameraDraws(*filter) || !filter->SharedMesh()) continue;
+        CustomMeshDraw draw;
+        draw.shade = ShadeOf(filter->GetMaterial());
+        if ((draw.shade.color.a < 0.999f) != transparent) continue;
+        draw.mesh = filter->SharedMesh();
+        draw.model = filter->GetTransform().LocalToWorld();
+        draw.material = &filter->GetMaterial();
+        draw.shader = filter->shader;
+        backend.DrawCustomMesh(draw);
+    }
 }
 
 FrameView SceneRenderer::ViewOf(const Camera& camera, int width, int height) {
@@ -116,7 +135,11 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
     skinned.clear();
     surfaces.clear();
     effects.clear();
+    meshFilters.clear();
+    configuration = nullptr;
     for (const auto& root : scene.Roots()) Collect(*root);
+    SetUpPasses(backend, view);
+    RunPasses(RenderPassEvent::BeforeOpaques);
     auto submit = [&](MeshDraw draw, PrimitiveMesh mesh, const glm::mat4& model) {
         draw.mesh = mesh;
         draw.model = model;
@@ -129,14 +152,19 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
 
     // 1. Opaque meshes (transparent ones are kept for later).
     for (MeshRenderer* r : meshes) {
+        if (!CameraDraws(*r)) continue;
         if (auto mesh = r->Mesh())
             submit(ShadeOf(r->GetMaterial()), *mesh, r->GetTransform().LocalToWorld());
     }
     for (SkinnedMeshRenderer* r : skinned) {
+        if (!CameraDraws(*r)) continue;
         MeshDraw shade = ShadeOf(r->GetMaterial());
         for (std::size_t i = 0; i < r->parts.size(); ++i)
             if (auto mesh = r->PartMesh(i)) submit(shade, *mesh, r->PartMatrix(i));
     }
+    SubmitMeshFilters(backend, false);
+
+    RunPasses(RenderPassEvent::AfterOpaques);
 
     // 2. Paint on its surfaces.
     for (PaintSurface* s : surfaces) {
@@ -168,6 +196,8 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
         backend.DrawBlobShadow(centre + glm::vec3(0.0f, ShadowLift, 0.0f), r->shadowRadius);
     }
 
+    RunPasses(RenderPassEvent::BeforeTransparents);
+
     // 4. Transparent meshes, far to near.
     // std::sort with the submission order as tie-break: as stable as
     // std::stable_sort, without the heap buffer that one takes per call.
@@ -175,9 +205,11 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
         return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
     });
     for (const Sorted& s : transparent) backend.DrawMesh(s.draw);
+    SubmitMeshFilters(backend, true);
 
     // 5. Particles, far to near, fading out over their last third of life.
     for (ParticleEffect* effect : effects) {
+        if (!CameraDraws(*effect) || DrawShadedEffect(*effect, backend)) continue;
         for (const Particle& p : effect->Particles()) {
             Color c = p.color;
             float remaining = 1.0f - p.age / std::max(p.lifetime, 1e-3f);
@@ -200,6 +232,8 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
             sortedBillboards.push_back(billboards[key.index]);
         backend.DrawBillboards(sortedBillboards);
     }
+    RunPasses(RenderPassEvent::AfterTransparents);
+    CleanUpPasses();
     backend.EndFrame();
 }
 

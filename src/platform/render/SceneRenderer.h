@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "platform/render/RenderBackend.h"
+#include "platform/render/RenderPipeline.h"
 
 namespace Platform {
 
 class Camera;
 class Material;
+class MeshFilter;
 class MeshRenderer;
 class PaintSurface;
 class ParticleEffect;
+class ParticleRenderer;
 class Scene;
 class SceneObject;
 class SkinnedMeshRenderer;
@@ -42,6 +45,8 @@ private:
     // Gathers this frame's visible renderers, surfaces and effects in one
     // walk of the scene, into buffers kept between frames.
     void Collect(const SceneObject& object);
+    // Issues the collected MeshFilters whose opacity is `transparent`.
+    void SubmitMeshFilters(RenderBackend& backend, bool transparent) const;
 
     struct Sorted {
         float depth;
@@ -56,10 +61,43 @@ private:
     std::vector<Billboard> billboards, sortedBillboards;
     std::vector<BillboardKey> billboardKeys;
     std::vector<MeshRenderer*> meshes;
+    std::vector<MeshFilter*> meshFilters;
     std::vector<SkinnedMeshRenderer*> skinned;
     std::vector<PaintSurface*> surfaces;
     std::vector<ParticleEffect*> effects;
     const Scene* warnedScene = nullptr;
+
+    // --- Render passes (SceneRendererPasses.cpp) ---
+    // What a pass sees of the frame being drawn.
+    class PassContext final : public RenderContext {
+    public:
+        SceneRenderer* owner = nullptr;
+        RenderBackend* backend = nullptr;
+        FrameView view;
+        RenderBackend& Backend() override { return *backend; }
+        const FrameView& View() const override { return view; }
+        void DrawRenderers(const FilterSettings& filter,
+                           const ShaderMaterial* overrideMaterial) override;
+    };
+    // The configuration's passes, set up for this camera frame.
+    void SetUpPasses(RenderBackend& backend, const FrameView& view);
+    // Runs the passes of one point of the frame.
+    void RunPasses(RenderPassEvent point);
+    // Releases what the passes took, at the end of the camera frame.
+    void CleanUpPasses();
+    // Whether the camera's own draws include the object of `renderer`.
+    bool CameraDraws(const Component& renderer) const;
+    // Draws an effect that has a ParticleRenderer with a shader, and says
+    // so; false leaves it to the billboards.
+    bool DrawShadedEffect(const ParticleEffect& effect, RenderBackend& backend) const;
+    void DrawFiltered(const FilterSettings& filter, const ShaderMaterial* overrideMaterial);
+
+    RendererConfiguration* configuration = nullptr;
+    std::vector<RenderPass*> passes;
+    PassContext passContext;
+    std::vector<Sorted> filteredTransparent;
+    std::vector<Billboard> filteredBillboards;
+    std::vector<BillboardKey> filteredKeys;
 };
 
 }  // namespace Platform
