@@ -188,7 +188,7 @@ dtCrowdAgentParams TemplateAgentParams() {
 }
 
 void BM_BareWorldFrame(benchmark::State& state) {
-    BareArena arena(static_cast<int>(state.range(0)), TriggerCount, TemplateAgentParams());
+    BareArena arena(static_cast<int>(state.range(0)), TriggerCount, 0, TemplateAgentParams());
     MeasureBareFrames(state, arena);
 }
 BENCHMARK(BM_BareWorldFrame)
