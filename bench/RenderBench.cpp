@@ -10,6 +10,7 @@
 // triangles of a frame, and the heap allocations our code makes per frame in steady state (the
 // driver's own are not counted).
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -179,6 +180,33 @@ private:
     long long triangles[PrimitiveMeshCount][MeshDetailCount] = {};
 };
 
+// Fragment shader invocations while `frame` draws, or -1 where the driver
+// does not count them.
+template <typename Frame>
+long long FragmentsShaded(Frame frame) {
+    auto begin = reinterpret_cast<PFNGLBEGINQUERYPROC>(SDL_GL_GetProcAddress("glBeginQuery"));
+    auto end = reinterpret_cast<PFNGLENDQUERYPROC>(SDL_GL_GetProcAddress("glEndQuery"));
+    auto generate = reinterpret_cast<PFNGLGENQUERIESPROC>(SDL_GL_GetProcAddress("glGenQueries"));
+    auto release =
+        reinterpret_cast<PFNGLDELETEQUERIESPROC>(SDL_GL_GetProcAddress("glDeleteQueries"));
+    auto result = reinterpret_cast<PFNGLGETQUERYOBJECTUI64VPROC>(
+        SDL_GL_GetProcAddress("glGetQueryObjectui64v"));
+    if (!begin || !end || !generate || !release || !result ||
+        !SDL_GL_ExtensionSupported("GL_ARB_pipeline_statistics_query")) {
+        frame();
+        return -1;
+    }
+    GLuint query = 0;
+    generate(1, &query);
+    begin(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
+    frame();
+    end(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    GLuint64 count = 0;
+    result(query, GL_QUERY_RESULT, &count);
+    release(1, &query);
+    return static_cast<long long>(count);
+}
+
 void BM_RenderFrame(benchmark::State& state, bool batched) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no display: run under xvfb-run -a");
@@ -209,6 +237,11 @@ void BM_RenderFrame(benchmark::State& state, bool batched) {
         // renderer's buffers.
         for (int i = 0; i < 3; ++i) renderer.Render(scene, backend, 720, 1280);
         glFinish();
+        // The pixels shaded in a frame, overdraw included: the fill work,
+        // counted by the driver and so the same on a busy machine as on an
+        // idle one.
+        const long long fragments =
+            FragmentsShaded([&] { renderer.Render(scene, backend, 720, 1280); });
         long long allocationsBefore = BenchAllocations::Count();
         long long frames = 0;
         for (auto _ : state) {
@@ -221,6 +254,7 @@ void BM_RenderFrame(benchmark::State& state, bool batched) {
         state.counters["budget_ms"] = 16.7;
         state.counters["calls"] = static_cast<double>(backend.calls);
         state.counters["triangles"] = static_cast<double>(backend.frameTriangles);
+        if (fragments >= 0) state.counters["fragments"] = static_cast<double>(fragments);
         state.counters["allocs_per_frame"] =
             static_cast<double>(allocations) / static_cast<double>(frames);
     }

@@ -1,6 +1,7 @@
 #include "platform/render/PrimitiveMesh.h"
 
 #include <array>
+#include <cmath>
 #include <glm/gtc/constants.hpp>
 
 namespace Platform {
@@ -47,11 +48,22 @@ MeshData Lathe(const std::vector<std::array<float, 4>>& profile, int segments) {
                                   glm::normalize(glm::vec3(p[2] * cs, p[3], p[2] * sn))});
         }
     }
+    // Where two corners of a triangle meet (every quad touching a sphere's
+    // pole, and between the two equator rings of a sphere split as a
+    // capsule of no length) the triangle has no area and covers no pixel,
+    // but would still cost the rasteriser its set-up: it is left out.
+    auto apart = [&](std::uint32_t i, std::uint32_t j) {
+        return glm::distance(m.vertices[i].position, m.vertices[j].position) > 1e-6f;
+    };
+    auto add = [&](std::uint32_t i, std::uint32_t j, std::uint32_t k) {
+        if (apart(i, j) && apart(j, k) && apart(k, i)) m.indices.insert(m.indices.end(), {i, j, k});
+    };
     auto ring = static_cast<std::uint32_t>(segments + 1);
     for (std::uint32_t r = 0; r + 1 < profile.size(); ++r) {
         for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
             std::uint32_t a = r * ring + s, b = a + 1, c = a + ring, d = c + 1;
-            m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
+            add(a, c, b);
+            add(b, c, d);
         }
     }
     return m;

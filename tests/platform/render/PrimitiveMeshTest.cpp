@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/render/PrimitiveMesh.h"
 
@@ -105,6 +108,45 @@ TEST(PrimitiveMeshTest, ClosedMeshesWindClockwiseSeenFromOutside) {
             }
             EXPECT_EQ(wrong, 0) << PrimitiveMeshName(mesh) << " detail "
                                 << static_cast<int>(detail);
+        }
+    }
+}
+
+TEST(PrimitiveMeshTest, RoundMeshesAreClosedWithNoTriangleWithoutArea) {
+    // Vertices at one place (a pole's ring, the seam, a cap's rim) are one
+    // corner of the surface. Closed: every edge between two corners joins
+    // exactly two triangles, so no triangle is missing at a pole. And no
+    // triangle has two corners in one place: it would draw nothing and
+    // still cost the rasteriser its set-up.
+    for (PrimitiveMesh mesh :
+         {PrimitiveMesh::Sphere, PrimitiveMesh::Capsule, PrimitiveMesh::Cylinder}) {
+        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Medium, MeshDetail::Low}) {
+            SCOPED_TRACE(testing::Message()
+                         << PrimitiveMeshName(mesh) << " detail " << static_cast<int>(detail));
+            MeshData m = BuildPrimitiveMesh(mesh, detail);
+            std::vector<glm::vec3> corners;
+            std::vector<int> cornerOf;
+            for (const MeshVertex& v : m.vertices) {
+                auto at = std::find_if(corners.begin(), corners.end(), [&](const glm::vec3& c) {
+                    return glm::distance(c, v.position) < 1e-5f;
+                });
+                cornerOf.push_back(static_cast<int>(at - corners.begin()));
+                if (at == corners.end()) corners.push_back(v.position);
+            }
+            std::map<std::pair<int, int>, int> edges;
+            int slivers = 0;
+            for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+                int c[3] = {cornerOf[m.indices[t]], cornerOf[m.indices[t + 1]],
+                            cornerOf[m.indices[t + 2]]};
+                if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
+                    ++slivers;
+                    continue;
+                }
+                for (int e = 0; e < 3; ++e) ++edges[std::minmax(c[e], c[(e + 1) % 3])];
+            }
+            EXPECT_EQ(slivers, 0);
+            for (const auto& [edge, triangles] : edges)
+                EXPECT_EQ(triangles, 2) << "edge " << edge.first << "-" << edge.second;
         }
     }
 }
