@@ -38,6 +38,7 @@ void SceneRenderer::SetUpPasses(RenderBackend& backend, const FrameView& view) {
     passContext.view = view;
     if (!configuration) return;
     configuration->CollectPasses(passes);
+    if (passes.empty()) return;
     for (RenderPass* pass : passes) pass->OnCameraSetup(passContext);
     backend.SetRenderTarget(CameraTarget);
 }
