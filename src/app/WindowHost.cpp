@@ -164,6 +164,19 @@ void UpdatePause(PauseState& state, Platform::SceneList& scenes) {
     scenes.NotifyApplicationPause(now);
 }
 
+// Holds the pointer in the window and hides it while the game asks for it
+// and the window has the focus (another window gets a free pointer).
+void ApplyPointerLock(const PauseState& pause, bool& applied) {
+    bool wanted = Platform::Input::PointerLocked() && !pause.unfocused && !pause.minimised;
+    if (wanted == applied) return;
+    if (SDL_SetRelativeMouseMode(wanted ? SDL_TRUE : SDL_FALSE) != 0) {
+        Platform::Log::Warning("window", "the pointer cannot be locked: {}", SDL_GetError());
+        Platform::Input::SetPointerLocked(false);
+        wanted = false;
+    }
+    applied = wanted;
+}
+
 // Feeds one SDL event to Input and the window state; false on quit.
 bool HandleEvent(const SDL_Event& e, Window& w, PauseState& pause) {
     ImGui_ImplSDL2_ProcessEvent(&e);
@@ -211,6 +224,7 @@ bool HandleEvent(const SDL_Event& e, Window& w, PauseState& pause) {
             break;
         case SDL_MOUSEMOTION:
             Platform::Input::PointerMove(pointer(e.motion.x, e.motion.y));
+            Platform::Input::MouseMotion(glm::vec2(e.motion.xrel, e.motion.yrel));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -308,6 +322,7 @@ WindowResult RunWindow(const WindowOptions& options) {
         }
     }
     bool counting = !countFrom;
+    bool pointerLockApplied = false;
     Uint64 last = SDL_GetPerformanceCounter();
     while (running) {
         // 1. Input of this frame.
@@ -317,6 +332,7 @@ WindowResult RunWindow(const WindowOptions& options) {
             if (!HandleEvent(event, w, pause)) running = false;
         if (!running) break;
         UpdatePause(pause, scenes);
+        ApplyPointerLock(pause, pointerLockApplied);
         if (options.autopilot && scenes.Current()) autopilot.Step(*scenes.Current());
         if (pause.minimised && !screenshot) {
             // Nobody sees a minimised window: the game stands still and the

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/gl/GlCustomMeshes.h"
 #include "platform/gl/GlPasses.h"
 #include "platform/render/PaintSurface.h"
 
@@ -192,9 +193,11 @@ GlBackend::GlBackend() {
                           reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
     glBindVertexArray(0);
     passes = std::make_unique<GlPasses>();
+    customMeshes = std::make_unique<GlCustomMeshes>();
 }
 
 GlBackend::~GlBackend() {
+    customMeshes.reset();
     passes.reset();
     for (auto& [surface, paint] : paintTextures) glDeleteTextures(1, &paint.texture);
     for (MeshBuffers& m : meshes) {
@@ -254,6 +257,10 @@ void GlBackend::DrawMesh(const MeshDraw& d) {
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
     glDepthMask(GL_TRUE);
+}
+
+void GlBackend::DrawCustomMesh(const CustomMeshDraw& draw) {
+    customMeshes->Draw(draw, view);
 }
 
 unsigned GlBackend::PaintTextureOf(PaintSurface& surface) {
@@ -351,6 +358,7 @@ void GlBackend::DrawSprites(const std::vector<SpriteVertex>& vertices, SpriteMod
 }
 
 void GlBackend::EndFrame() {
+    customMeshes->EndFrame();
     passes->EndFrame();
     for (auto it = paintTextures.begin(); it != paintTextures.end();) {
         auto owner = it->second.owner.lock();

@@ -16,6 +16,7 @@
 
 namespace Platform {
 
+class GlCustomMeshes;
 class GlPasses;
 
 class GlBackend final : public RenderBackend {
@@ -27,6 +28,7 @@ public:
 
     void BeginFrame(const FrameView& view) override;
     void DrawMesh(const MeshDraw& draw) override;
+    void DrawCustomMesh(const CustomMeshDraw& draw) override;
     void DrawPaint(PaintSurface& surface, const glm::mat4& face) override;
     void DrawBlobShadow(const glm::vec3& centre, float radius) override;
     void DrawBillboards(const std::vector<Billboard>& billboards) override;
@@ -82,6 +84,7 @@ private:
     unsigned spriteVao = 0, spriteVbo = 0;
     std::vector<SpriteVertex> spriteScratch;
     std::unordered_map<const PaintSurface*, PaintTexture> paintTextures;
+    std::unique_ptr<GlCustomMeshes> customMeshes;
     // Targets, pass shaders and global values of the render passes.
     std::unique_ptr<GlPasses> passes;
 };

@@ -3,7 +3,10 @@
 #include <SDL_keyboard.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
+
+#include "platform/core/Log.h"
 
 namespace Platform {
 namespace {
@@ -34,6 +37,7 @@ bool Input::GetKeyDown(std::string_view name) {
 void Input::BeginFrame() {
     state.pointerPressed = false;
     state.pointerReleased = false;
+    state.mouseMotion = glm::vec2(0.0f);
     std::fill(std::begin(state.down), std::end(state.down), false);
     std::fill(std::begin(state.up), std::end(state.up), false);
     std::erase_if(state.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
@@ -82,7 +86,31 @@ void Input::KeyUp(SDL_Scancode key) {
 }
 
 void Input::Reset() {
+    const bool locked = state.pointerLocked;
     state = detail::InputState{};
+    state.pointerLocked = locked;
+}
+
+float Input::GetAxis(std::string_view name) {
+    auto keys = [](SDL_Scancode negative, SDL_Scancode altNegative, SDL_Scancode positive,
+                   SDL_Scancode altPositive) {
+        float value = 0.0f;
+        if (state.held[negative] || state.held[altNegative]) value -= 1.0f;
+        if (state.held[positive] || state.held[altPositive]) value += 1.0f;
+        return value;
+    };
+    if (name == "Horizontal")
+        return keys(SDL_SCANCODE_A, SDL_SCANCODE_LEFT, SDL_SCANCODE_D, SDL_SCANCODE_RIGHT);
+    if (name == "Vertical")
+        return keys(SDL_SCANCODE_S, SDL_SCANCODE_DOWN, SDL_SCANCODE_W, SDL_SCANCODE_UP);
+    if (name == "Mouse X") return state.mouseMotion.x * MouseAxisPerPixel;
+    if (name == "Mouse Y") return -state.mouseMotion.y * MouseAxisPerPixel;
+    static std::set<std::string, std::less<>> warned;
+    if (warned.insert(std::string(name)).second)
+        Log::Warning("input",
+                     "no input axis \"{}\" (Horizontal, Vertical, Mouse X, Mouse Y); it reads 0",
+                     name);
+    return 0.0f;
 }
 
 }  // namespace Platform

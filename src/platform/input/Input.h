@@ -31,6 +31,8 @@ struct InputState {
     bool secondaryHeld = false;
     glm::vec2 pointerPosition{0.0f};
     std::vector<Touch> touches;
+    glm::vec2 mouseMotion{0.0f};
+    bool pointerLocked = false;
     bool held[SDL_NUM_SCANCODES] = {};
     bool down[SDL_NUM_SCANCODES] = {};
     bool up[SDL_NUM_SCANCODES] = {};
@@ -56,17 +58,36 @@ public:
     static bool GetKey(std::string_view name);
     static bool GetKeyDown(std::string_view name);
 
+    // A named input axis for this frame:
+    //   "Horizontal"  -1 (A, Left) .. 1 (D, Right)
+    //   "Vertical"    -1 (S, Down) .. 1 (W, Up)
+    //   "Mouse X"     the mouse's horizontal movement this frame, a tenth of
+    //                 a pixel per unit (10 pixels right read 1)
+    //   "Mouse Y"     the same upwards
+    // Any other name reads 0, with one warning per name.
+    static float GetAxis(std::string_view name);
+    static constexpr float MouseAxisPerPixel = 0.1f;
+
+    // Pointer lock: while locked the pointer is hidden and held in the
+    // window, and only its movement ("Mouse X") is read. A request; the
+    // window host applies it (and drops it while the window is out of
+    // focus). Headless it only records the wish.
+    static void SetPointerLocked(bool locked) { state.pointerLocked = locked; }
+    static bool PointerLocked() { return state.pointerLocked; }
+
     // --- Feeding (window host, tests) ---
     // Clears the this-frame flags; call once before the frame's events.
     static void BeginFrame();
     static void PointerDown(glm::vec2 position);
     static void PointerMove(glm::vec2 position);
     static void PointerUp(glm::vec2 position);
+    // Relative mouse movement in pixels (y down), summed over the frame.
+    static void MouseMotion(glm::vec2 delta) { state.mouseMotion += delta; }
     static void SecondaryPointer(bool held) { state.secondaryHeld = held; }
     static void TouchEvent(std::int64_t id, glm::vec2 position, TouchPhase phase);
     static void KeyDown(SDL_Scancode key);
     static void KeyUp(SDL_Scancode key);
-    // Back to nothing held (focus loss, tests).
+    // Back to nothing held (focus loss, tests); a pointer lock stays asked for.
     static void Reset();
 
 private:

@@ -5,6 +5,7 @@
 // tests. Coordinates are world space, left-handed, +Z forward.
 #include <glm/glm.hpp>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@
 
 namespace Platform {
 
+class Material;
+class Mesh;
 class PaintSurface;
 
 struct FrameView {
@@ -36,6 +39,17 @@ struct MeshDraw {
     float saturation = 1.0f;  // 0 grey, 1 as is, above 1 more vivid
 };
 
+// A mesh held in memory (MeshFilter), shaded by its material; with a shader
+// asset named, that shader draws it.
+struct CustomMeshDraw {
+    std::shared_ptr<const Mesh> mesh;
+    glm::mat4 model{1.0f};
+    MeshDraw shade;                      // the material's shading (mesh and model unused)
+    const Material* material = nullptr;  // every property, for a shader asset's uniforms
+    std::string_view
+        shader;  // a Shader asset's name ("Liquid"), or empty for the built-in lighting
+};
+
 struct Billboard {
     glm::vec3 position{0.0f};
     float size = 0.1f;  // diameter, metres
@@ -49,6 +63,9 @@ public:
     // Opaque meshes come first, then paint, shadows, transparent meshes
     // (back to front) and billboards (back to front).
     virtual void DrawMesh(const MeshDraw& draw) = 0;
+    // Drawn right after the opaque meshes (transparent ones after the
+    // transparent meshes). A backend that only knows primitives skips them.
+    virtual void DrawCustomMesh(const CustomMeshDraw&) {}
     // The paint canvas of a surface over its face; `face` maps the unit
     // square (x, z in -0.5..0.5) onto the painted face.
     virtual void DrawPaint(PaintSurface& surface, const glm::mat4& face) = 0;
@@ -100,11 +117,13 @@ public:
         GlobalTexture,
         Blit,
         Override,
-        Shaded
+        Shaded,
+        CustomMesh
     };
     struct Command {
         Kind kind = Kind::Mesh;
         MeshDraw mesh;
+        CustomMeshDraw custom;
         PaintSurface* surface = nullptr;
         glm::vec3 centre{0.0f};
         float radius = 0.0f;
@@ -133,6 +152,9 @@ public:
         commands.clear();
     }
     void DrawMesh(const MeshDraw& draw) override { Add(Kind::Mesh).mesh = draw; }
+    void DrawCustomMesh(const CustomMeshDraw& draw) override {
+        Add(Kind::CustomMesh).custom = draw;
+    }
     void DrawPaint(PaintSurface& surface, const glm::mat4&) override {
         Add(Kind::Paint).surface = &surface;
     }

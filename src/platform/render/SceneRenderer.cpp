@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/PaintSurface.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/Renderer.h"
@@ -56,10 +57,26 @@ void SceneRenderer::Collect(const SceneObject& object) {
             surfaces.push_back(p);
         else if (auto* e = dynamic_cast<ParticleEffect*>(component))
             effects.push_back(e);
+        else if (auto* f = dynamic_cast<MeshFilter*>(component))
+            meshFilters.push_back(f);
         else if (auto* c = dynamic_cast<RendererConfiguration*>(component); c && !configuration)
             configuration = c;
     }
     for (const auto& child : object.Children()) Collect(*child);
+}
+
+void SceneRenderer::SubmitMeshFilters(RenderBackend& backend, bool transparent) const {
+    for (MeshFilter* filter : meshFilters) {
+        if (!CameraDraws(*filter) || !filter->SharedMesh()) continue;
+        CustomMeshDraw draw;
+        draw.shade = ShadeOf(filter->GetMaterial());
+        if ((draw.shade.color.a < 0.999f) != transparent) continue;
+        draw.mesh = filter->SharedMesh();
+        draw.model = filter->GetTransform().LocalToWorld();
+        draw.material = &filter->GetMaterial();
+        draw.shader = filter->shader;
+        backend.DrawCustomMesh(draw);
+    }
 }
 
 FrameView SceneRenderer::ViewOf(const Camera& camera, int width, int height) {
@@ -118,6 +135,7 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
     skinned.clear();
     surfaces.clear();
     effects.clear();
+    meshFilters.clear();
     configuration = nullptr;
     for (const auto& root : scene.Roots()) Collect(*root);
     SetUpPasses(backend, view);
@@ -144,6 +162,7 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
         for (std::size_t i = 0; i < r->parts.size(); ++i)
             if (auto mesh = r->PartMesh(i)) submit(shade, *mesh, r->PartMatrix(i));
     }
+    SubmitMeshFilters(backend, false);
 
     RunPasses(RenderPassEvent::AfterOpaques);
 
@@ -186,6 +205,7 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
         return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
     });
     for (const Sorted& s : transparent) backend.DrawMesh(s.draw);
+    SubmitMeshFilters(backend, true);
 
     // 5. Particles, far to near, fading out over their last third of life.
     for (ParticleEffect* effect : effects) {

@@ -14,6 +14,7 @@ namespace Platform {
 
 class Camera;
 class Material;
+class MeshFilter;
 class MeshRenderer;
 class PaintSurface;
 class ParticleEffect;
@@ -44,6 +45,8 @@ private:
     // Gathers this frame's visible renderers, surfaces and effects in one
     // walk of the scene, into buffers kept between frames.
     void Collect(const SceneObject& object);
+    // Issues the collected MeshFilters whose opacity is `transparent`.
+    void SubmitMeshFilters(RenderBackend& backend, bool transparent) const;
 
     struct Sorted {
         float depth;
@@ -58,6 +61,7 @@ private:
     std::vector<Billboard> billboards, sortedBillboards;
     std::vector<BillboardKey> billboardKeys;
     std::vector<MeshRenderer*> meshes;
+    std::vector<MeshFilter*> meshFilters;
     std::vector<SkinnedMeshRenderer*> skinned;
     std::vector<PaintSurface*> surfaces;
     std::vector<ParticleEffect*> effects;
