@@ -1,6 +1,7 @@
 // One rendered frame of a busy match: 50 characters, the arena floor and
 // walls, 100 paint splats, two bursts of particles and a see-through dome, against the 16.7 ms
-// budget of 60 frames a second. Needs a display (run under xvfb-run); without one it reports a
+// budget of 60 frames a second. BM_RenderFrameMetaballs draws the bursts as blobs of ink
+// instead: 1 with the full-size feature (depth pass, three blurs), 2 with the downsampled one. Needs a display (run under xvfb-run); without one it reports a
 // skip. Also reports the heap allocations our code makes per frame in steady state (the driver's
 // own are not counted).
 #include <GL/gl.h>
@@ -10,6 +11,8 @@
 #include <memory>
 
 #include "AllocationCounter.h"
+#include "effects/RenderMetaballs.h"
+#include "effects/RenderMetaballsScreenSpace.h"
 #include "platform/gl/GlBackend.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PaintSurface.h"
@@ -80,7 +83,30 @@ void BuildArena(Scene& scene) {
     glass.GetMaterial().SetColor(Material::MainColor, Color(0.6f, 0.8f, 1.0f, 0.4f));
 }
 
-void BM_RenderFrame(benchmark::State& state) {
+constexpr int InkLayer = 13;
+
+// The game's renderer configuration: the bursts' layer left to a metaball feature.
+void AddMetaballs(Scene& scene, int kind) {
+    SceneObject& renderer = scene.CreateObject("Renderer");
+    renderer.AddComponent<RendererConfiguration>().HiddenLayers = {InkLayer};
+    FilterSettings filter;
+    filter.Queue = RenderQueueType::Transparent;
+    filter.Layers = {InkLayer};
+    if (kind == 1) {
+        auto& feature = renderer.AddComponent<Arena::RenderMetaballsScreenSpace>();
+        feature.FilterSettings = filter;
+        feature.BlurPasses = 3;
+    } else {
+        auto& feature = renderer.AddComponent<Arena::RenderMetaballs>();
+        feature.settings.filterSettings = filter;
+        feature.downsamplingAmount = 4;
+    }
+    for (const auto& root : scene.Roots())
+        if (root->Name() == "Burst") root->SetLayer(InkLayer);
+}
+
+// Renders the arena (with metaball feature `metaballs`, 0 for none) as long as the benchmark asks.
+void RenderFrames(benchmark::State& state, int metaballs) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no display: run under xvfb-run -a");
         return;
@@ -103,6 +129,7 @@ void BM_RenderFrame(benchmark::State& state) {
         auto backend = std::make_unique<GlBackend>();
         Scene scene("Bench");
         BuildArena(scene);
+        if (metaballs != 0) AddMetaballs(scene, metaballs);
         SceneRenderer renderer;
         // Warm-up: the first frame uploads the paint canvas and sizes the
         // renderer's buffers.
@@ -124,7 +151,15 @@ void BM_RenderFrame(benchmark::State& state) {
     SDL_DestroyWindow(window);
     SDL_Quit();
 }
+void BM_RenderFrame(benchmark::State& state) {
+    RenderFrames(state, 0);
+}
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
+
+void BM_RenderFrameMetaballs(benchmark::State& state) {
+    RenderFrames(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_RenderFrameMetaballs)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
