@@ -21,7 +21,7 @@ out vec4 fragColor;
 
 const float MaxSlope = 1.2;       // a hard shake never tips the liquid past this
 const float RippleWaves = 9.0;     // ripples per unit across the surface
-const float RippleHeight = 1.2;    // units of height per unit of sway
+const float RippleHeight = 0.3;    // units of height per unit of sway
 const float FoamWidth = 0.06;      // units
 
 void main() {
