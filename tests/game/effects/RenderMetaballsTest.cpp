@@ -37,7 +37,7 @@ std::string Source(const TextureSource& t) {
 }
 
 // The frame's commands as lines; clearing an override that was not set is
-// left out, it changes nothing.
+// left out, it changes nothing, and so are scissors (tested on their own).
 std::vector<std::string> Trace(const RecordingBackend& backend) {
     std::vector<std::string> lines;
     bool overriding = false;
@@ -82,6 +82,8 @@ std::vector<std::string> Trace(const RecordingBackend& backend) {
                 if (!c.shader.empty() || overriding)
                     lines.push_back(c.shader.empty() ? "own materials" : "override " + c.shader);
                 overriding = !c.shader.empty();
+                break;
+            case Kind::Scissor:
                 break;
             default:
                 lines.push_back("other");
@@ -218,8 +220,9 @@ TEST_F(MetaballFrame, ScreenSpaceBlursBackAndForthAndComposesTheImageWrittenLast
             // the depth pass first
             "target 1", "clear colour depth to transparent black", "override Effects/MetaballDepth",
             "mesh blob", "own materials", "target 0",
-            // then the blobs at full size
-            "target 2", "clear colour depth to transparent black",
+            // then the blobs at full size, both images of the pair cleared
+            "target 3", "clear colour depth to transparent black", "target 2",
+            "clear colour depth to transparent black",
             "blit scene depth -> 2 with Hidden/BlitToDepth", "mesh blob",
             "_BlurDepthTex = colour 1", "_BlurDistance = 0.25"};
         expected.insert(expected.end(), c.blurs.begin(), c.blurs.end());
@@ -262,6 +265,35 @@ TEST_F(MetaballFrame, DisabledFeatureAddsNoPass) {
     feature.SetEnabled(false);
     Render();
     EXPECT_THAT(Trace(backend), ElementsAre("mesh floor")) << "the blob layer stays hidden";
+}
+
+TEST_F(MetaballFrame, WorkIsLimitedToTheBlobsAndNothingIsDoneWithoutThem) {
+    auto& screenSpace = AddFeature<RenderMetaballsScreenSpace>();
+    screenSpace.FilterSettings = BlobFilter();
+    auto& downsampled = AddFeature<RenderMetaballs>();
+    downsampled.settings.filterSettings = BlobFilter();
+    // The blob, a unit box 10 m ahead, covers a small middle part of the image.
+    Render(720, 1280);
+    std::vector<glm::vec4> areas;
+    for (const auto& c : backend.commands)
+        if (c.kind == Kind::Scissor && c.value != FullArea) areas.push_back(c.value);
+    ASSERT_FALSE(areas.empty());
+    for (const glm::vec4& a : areas) {
+        EXPECT_LT(a.x, 0.5f);
+        EXPECT_LT(a.y, 0.5f);
+        EXPECT_GT(a.z, 0.5f);
+        EXPECT_GT(a.w, 0.5f);
+        EXPECT_LT((a.z - a.x) * (a.w - a.y), 0.25f) << "a small part of the image";
+    }
+
+    // Without anything on the blob layer the camera's image is left alone.
+    scene.Find("Blob")->SetActive(false);
+    Render(720, 1280);
+    for (const auto& c : backend.commands) {
+        EXPECT_NE(c.kind, Kind::Blit);
+        EXPECT_NE(c.kind, Kind::Clear);
+    }
+    EXPECT_TRUE(backend.liveTargets.empty());
 }
 
 TEST(RenderMetaballsCheck, OutOfRangeValuesAndUnknownShadersAreNamed) {
