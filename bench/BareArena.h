@@ -155,10 +155,13 @@ struct BareCharacter {
 };
 
 // The arena on the bare libraries: `characters` capsules and crowd agents
-// walking, `triggers` kinematic spheres on their circles.
+// walking, `triggers` kinematic spheres on their circles, and `followers`
+// small kinematic capsules shared out among the characters, each carried
+// along at its own place inside its character's capsule as a ragdoll's
+// bones are.
 class BareArena {
 public:
-    explicit BareArena(int characters, int triggers = TriggerCount) {
+    explicit BareArena(int characters, int triggers = TriggerCount, int followers = 0) {
         for (const Box& box : ArenaBoxes()) {
             Platform::SceneObject& object = meshScene.CreateObject("Box");
             object.GetTransform().SetPosition(box.position);
@@ -193,6 +196,17 @@ public:
                 btCollisionObject::CF_KINEMATIC_OBJECT);
         }
         for (BareCharacter& c : walkers) Retarget(c);
+        for (int i = 0; i < followers && !walkers.empty(); ++i) {
+            const std::size_t owner = static_cast<std::size_t>(i) % walkers.size();
+            const int place = i / static_cast<int>(walkers.size());
+            Follower f;
+            f.character = owner;
+            f.offset = FollowerOffset(place);
+            f.body = &physics.Add(std::make_unique<btCapsuleShape>(FollowerRadius, FollowerHeight),
+                                  At(walkers[owner].feet + f.offset),
+                                  btCollisionObject::CF_KINEMATIC_OBJECT);
+            carried.push_back(f);
+        }
         for (int i = 0; i < triggers; ++i)
             movers.push_back(&physics.Add(std::make_unique<btSphereShape>(TriggerRadius),
                                           At(TriggerPosition(i, 0.0)),
@@ -209,6 +223,13 @@ public:
         while (accumulator >= FixedMicros) {
             for (BareCharacter& c : walkers)
                 c.body->setWorldTransform(At(c.feet + glm::vec3(0, CapsuleCenterY, 0), c.facing));
+            for (Follower& f : carried) {
+                const BareCharacter& c = walkers[f.character];
+                btVector3 offset =
+                    quatRotate(c.facing, btVector3(f.offset.x, f.offset.y, f.offset.z));
+                f.body->setWorldTransform(
+                    btTransform(c.facing, btVector3(c.feet.x, c.feet.y, c.feet.z) + offset));
+            }
             physics.world.stepSimulation(0.02f, 0, 0.02f);
             accumulator -= FixedMicros;
         }
@@ -242,6 +263,21 @@ public:
     int Bodies() const { return physics.world.getNumCollisionObjects(); }
 
 private:
+    static constexpr float FollowerRadius = 0.08f;
+    static constexpr float FollowerHeight = 0.25f;
+    struct Follower {
+        std::size_t character = 0;
+        glm::vec3 offset{0.0f};
+        btRigidBody* body = nullptr;
+    };
+    // The n-th carried body of a character: up the capsule in six steps,
+    // left and right of its axis, inside the capsule.
+    static glm::vec3 FollowerOffset(int n) {
+        const float side = (n % 2 == 0) ? -0.15f : 0.15f;
+        const float height = 0.3f + 0.25f * static_cast<float>((n / 2) % 6);
+        return {side, height, 0.0f};
+    }
+
     void Retarget(BareCharacter& c) {
         glm::vec3 point = destinations->Next() + glm::vec3(0, lift, 0);
         dtPolyRef ref = 0;
@@ -261,6 +297,7 @@ private:
     BareWorld physics;
     std::vector<BareCharacter> walkers;
     std::vector<btRigidBody*> movers;
+    std::vector<Follower> carried;
     std::int64_t timeMicros = 0, accumulator = 0;
 };
 

@@ -1,29 +1,47 @@
 // A seeded headless match frame: the game scene with the autopilot in the
 // player's place, as `arena --headless` plays it, on the level with 30
-// characters (Level 8, the tutorial done), measured once the battle is on.
-// The progress lives in a temporary preference file, removed afterwards. Reports the time of a
-// frame, how many times real time that is (a frame stands for 1/60 s of play), the characters on
-// the field and the heap allocations of a frame (operator new and Bullet's
-// and Detour's allocators).
+// characters (Level 8, the tutorial done), measured while the battle is on:
+//   - HeadlessMatchFrame: one frame of the match, from a second into the
+//     battle to its end; when the battle is decided the match starts again
+//     from a fresh scene load (outside the measured time and allocations).
+//     Reports the time of a frame, how many times real time that is (a frame
+//     stands for 1/60 s of play), the characters, bodies and agents on the
+//     field and the heap allocations of a frame (operator new and Bullet's
+//     and Detour's allocators);
+//   - BareMatchFrame: the bare Bullet step and DetourCrowd update of as many
+//     bodies and agents on the benchmark arena (BareArena.h): a kinematic
+//     capsule per agent, a kinematic body following each character for each
+//     of its other moving bodies (bones), and the battle's other bodies as
+//     kinematic triggers on their circles.
+// The summary after the table gives the match frame over the bare one.
+// The progress lives in a temporary preference file, removed afterwards.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
-#include <recastnavigation/DetourAlloc.h>
 #include <stdlib.h>
+#include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "AllocationCounter.h"
+#include "BareArena.h"
 #include "LibraryAllocations.h"
 #include "app/Autopilot.h"
 #include "app/Scenes.h"
 #include "characters/UnitBase.h"
+#include "data/GameData.h"
 #include "data/PlayerData.h"
+#include "framework/bootstrap/Bootstrap.h"
 #include "framework/bootstrap/PlayerDataInstaller.h"
 #include "platform/input/Input.h"
+#include "platform/navigation/Navigation.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneList.h"
 #include "platform/services/Preferences.h"
@@ -36,6 +54,10 @@ using namespace Platform;
 using BenchAllocations::AllAllocations;
 
 constexpr float FrameTime = 1.0f / 60.0f;
+// Frames of lobby and countdown allowed before the battle must be on, and
+// frames played into it before measuring (the first balls are thrown).
+constexpr int MaxFramesToBattle = 60 * 60;
+constexpr int BattleWarmUpFrames = 60;
 
 // A fresh folder for the preference file, gone with the object.
 struct TempPrefs {
@@ -57,6 +79,16 @@ struct TempPrefs {
     }
 };
 
+// What the battle puts in the physics world and the crowd.
+struct Census {
+    int characters = 0;
+    int agents = 0;
+    int bodies = 0;
+    int statics = 0;
+    int onCharacters = 0;  // moving bodies of the characters, their capsules included
+    int others = 0;        // moving bodies of anything else (balls, spawner triggers)
+};
+
 struct HeadlessMatch {
     TempPrefs prefs;
     SceneList scenes{Arena::App::GameSceneList()};
@@ -72,45 +104,155 @@ struct HeadlessMatch {
         if (Scene* scene = scenes.Current()) autopilot.Step(*scene);
         scenes.Frame(FrameTime);
     }
-    int Characters() const {
+    bool InBattle() const {
+        Vantor::Bootstrap* bootstrap = Vantor::Bootstrap::Instance();
+        Arena::GameData* game = bootstrap ? bootstrap->GameData() : nullptr;
+        return game && game->StartToBattle && !game->BattleCompleted;
+    }
+    // Through the lobby and the countdown, then a second into the battle.
+    bool ReachBattle() {
+        for (int frame = 0; frame < MaxFramesToBattle && !InBattle(); ++frame) Frame();
+        for (int frame = 0; frame < BattleWarmUpFrames && InBattle(); ++frame) Frame();
+        return InBattle();
+    }
+    Census Count() const {
+        Census census;
         Scene* scene = scenes.Current();
-        return scene ? static_cast<int>(scene->FindAll<Arena::UnitBase>().size()) : 0;
+        if (!scene) return census;
+        census.characters = static_cast<int>(scene->FindAll<Arena::UnitBase>().size());
+        census.agents = scene->GetService<Navigation>().ActiveAgentCount();
+        btDiscreteDynamicsWorld& world = scene->GetService<PhysicsWorld>().BulletWorld();
+        census.bodies = world.getNumCollisionObjects();
+        for (int i = 0; i < census.bodies; ++i) {
+            const btCollisionObject* body = world.getCollisionObjectArray()[i];
+            auto* collider = static_cast<const Collider*>(body->getUserPointer());
+            if (body->isStaticObject())
+                ++census.statics;
+            else if (collider && collider->GetSceneObject().GetComponentInParent<Arena::UnitBase>())
+                ++census.onCharacters;
+            else
+                ++census.others;
+        }
+        return census;
     }
 };
 
+void SetCensusCounters(benchmark::State& state, const Census& census) {
+    state.counters["characters"] = census.characters;
+    state.counters["agents"] = census.agents;
+    state.counters["bodies"] = census.bodies;
+}
+
+// The battle's census, counted once a second into a fresh battle.
+const Census& BattleCensus() {
+    static const Census census = [] {
+        HeadlessMatch match;
+        match.ReachBattle();
+        return match.Count();
+    }();
+    return census;
+}
+
 void BM_HeadlessMatchFrame(benchmark::State& state) {
-    HeadlessMatch match;
-    // Through the lobby and the countdown into the battle, then a few seconds
-    // of it so that balls fly and paint lands.
-    int characters = 0;
-    for (int frame = 0; frame < 60 * 60 && characters == 0; ++frame) {
-        match.Frame();
-        if (frame % 30 == 0) characters = match.Characters();
+    auto match = std::make_unique<HeadlessMatch>();
+    if (!match->ReachBattle()) {
+        state.SkipWithError("the battle did not start");
+        return;
     }
-    for (int frame = 0; frame < 5 * 60; ++frame) match.Frame();
-    characters = match.Characters();
-    long long before = AllAllocations();
-    long long frames = 0;
+    const Census census = match->Count();
+    long long allocations = 0, frames = 0, replays = 0;
+    long long mark = AllAllocations();
     for (auto _ : state) {
-        match.Frame();
+        if (!match->InBattle()) {
+            // Decided: the same battle again from a fresh load, unmeasured.
+            allocations += AllAllocations() - mark;
+            state.PauseTiming();
+            match.reset();
+            match = std::make_unique<HeadlessMatch>();
+            bool on = match->ReachBattle();
+            state.ResumeTiming();
+            if (!on) {
+                state.SkipWithError("the replayed battle did not start");
+                return;
+            }
+            ++replays;
+            mark = AllAllocations();
+        }
+        match->Frame();
         ++frames;
     }
-    state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(AllAllocations() - before) / static_cast<double>(frames));
-    state.counters["characters"] = characters;
+    allocations += AllAllocations() - mark;
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames));
+    SetCensusCounters(state, census);
+    state.counters["replays"] = static_cast<double>(replays);
     // Seconds of play per second of work.
     state.counters["x_real_time"] =
         benchmark::Counter(FrameTime, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_HeadlessMatchFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
+// The bare libraries with the battle's numbers: an agent and capsule per
+// agent, the characters' other moving bodies carried inside them, the rest
+// of the moving bodies as triggers on circles.
+void BM_BareMatchFrame(benchmark::State& state) {
+    const Census& census = BattleCensus();
+    BenchArena::BareArena arena(census.agents, census.others,
+                                std::max(0, census.onCharacters - census.agents));
+    BenchArena::MeasureBareFrames(state, arena);
+    state.counters["characters"] = census.characters;
+    state.counters["x_real_time"] =
+        benchmark::Counter(FrameTime, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_BareMatchFrame)->Unit(benchmark::kMicrosecond);
+
+// Prints the table as usual, then the match frame over the bare one.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            std::string name = run.benchmark_name();
+            name = name.substr(0, name.find('/'));
+            Mean& mean = times[name];
+            mean.sum += run.GetAdjustedRealTime() *
+                        benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
+                        benchmark::GetTimeUnitMultiplier(run.time_unit);
+            ++mean.count;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto match = times.find("BM_HeadlessMatchFrame");
+        auto bare = times.find("BM_BareMatchFrame");
+        if (match != times.end() && bare != times.end() && bare->second.Value() > 0.0)
+            std::printf(
+                "\nmatch frame %.1f us, bare Bullet + DetourCrowd %.1f us: %.2fx the bare frame\n",
+                match->second.Value(), bare->second.Value(),
+                match->second.Value() / bare->second.Value());
+        std::fflush(stdout);
+    }
+
+private:
+    struct Mean {
+        double sum = 0.0;
+        int count = 0;
+        double Value() const { return count ? sum / count : 0.0; }
+    };
+    std::map<std::string, Mean> times;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any Bullet or Detour object exists: the hooks only count.
     BenchAllocations::CountLibraryAllocations();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -57,15 +57,25 @@ Platform::Button* FirstTappableIn(Platform::Scene& scene, Platform::SceneObject*
     return nullptr;
 }
 
+bool HandHoldsBall(const UnitBase& me) {
+    const Platform::Transform* anchor = me.BallPositionInHeand.Get();
+    return anchor && anchor->ChildCount() > 0;
+}
+
+}  // namespace
+
 // The buttons that move the game on: Play in the lobby, continue on the
 // result windows, next level at the end of the tutorial. Settings, links
 // and the like are left alone.
-Platform::Button* ProceedButton(Platform::Scene& scene) {
-    for (auto* lobby : scene.FindAll<LobbyUIScreen>())
+Platform::Button* Autopilot::ProceedButton(Platform::Scene& scene) {
+    scene.FindAll(lobbies);
+    for (auto* lobby : lobbies)
         if (Tappable(scene, lobby->PlayButton.Get())) return lobby->PlayButton.Get();
-    for (auto* window : scene.FindAll<FinishUIWindow>())
+    scene.FindAll(windows);
+    for (auto* window : windows)
         if (Tappable(scene, window->ContinueButton.Get())) return window->ContinueButton.Get();
-    for (auto* tutorial : scene.FindAll<Tutorial>())
+    scene.FindAll(tutorials);
+    for (auto* tutorial : tutorials)
         if (Platform::Transform* next = tutorial->NextLevelButton.Get())
             if (Platform::Button* b = FirstTappableIn(scene, &next->GetSceneObject())) return b;
     return nullptr;
@@ -73,10 +83,12 @@ Platform::Button* ProceedButton(Platform::Scene& scene) {
 
 // The nearest ball of `team` lying free (on a spawner, not in a hand or in
 // flight), or none.
-BallBase* NearestLyingBall(Platform::Scene& scene, const glm::vec3& from, std::int32_t team) {
+BallBase* Autopilot::NearestLyingBall(Platform::Scene& scene, const glm::vec3& from,
+                                      std::int32_t team) {
     BallBase* best = nullptr;
     float bestDistance = std::numeric_limits<float>::max();
-    for (BallBase* ball : scene.FindAll<BallBase>()) {
+    scene.FindAll(balls);
+    for (BallBase* ball : balls) {
         if (ball->TeamID() != team || ball->CurrentUnit || ball->GetTransform().Parent()) continue;
         float d = FlatDistance(from, ball->GetTransform().Position());
         if (d < bestDistance) bestDistance = d, best = ball;
@@ -84,10 +96,12 @@ BallBase* NearestLyingBall(Platform::Scene& scene, const glm::vec3& from, std::i
     return best;
 }
 
-BallSpawner* NearestSpawner(Platform::Scene& scene, const glm::vec3& from, std::int32_t team) {
+BallSpawner* Autopilot::NearestSpawner(Platform::Scene& scene, const glm::vec3& from,
+                                       std::int32_t team) {
     BallSpawner* best = nullptr;
     float bestDistance = std::numeric_limits<float>::max();
-    for (BallSpawner* spawner : scene.FindAll<BallSpawner>()) {
+    scene.FindAll(spawners);
+    for (BallSpawner* spawner : spawners) {
         if (spawner->TeamID() != team) continue;
         float d = FlatDistance(from, spawner->GetTransform().Position());
         if (d < bestDistance) bestDistance = d, best = spawner;
@@ -97,23 +111,17 @@ BallSpawner* NearestSpawner(Platform::Scene& scene, const glm::vec3& from, std::
 
 // The nearest character of another team that stands (a fallen one cannot
 // be hit), or none.
-UnitBase* NearestEnemy(Platform::Scene& scene, const UnitBase& me) {
+UnitBase* Autopilot::NearestEnemy(Platform::Scene& scene, const UnitBase& me) {
     UnitBase* best = nullptr;
     float bestDistance = std::numeric_limits<float>::max();
-    for (UnitBase* unit : scene.FindAll<UnitBase>()) {
+    scene.FindAll(units);
+    for (UnitBase* unit : units) {
         if (unit->TeamID() == me.TeamID() || unit->Fallen) continue;
         float d = FlatDistance(me.GetTransform().Position(), unit->GetTransform().Position());
         if (d < bestDistance) bestDistance = d, best = unit;
     }
     return best;
 }
-
-bool HandHoldsBall(const UnitBase& me) {
-    const Platform::Transform* anchor = me.BallPositionInHeand.Get();
-    return anchor && anchor->ChildCount() > 0;
-}
-
-}  // namespace
 
 void Autopilot::Step(Platform::Scene& current) {
     // A reloaded scene starts with nothing held. The new scene may live at
@@ -195,7 +203,6 @@ glm::vec2 Autopilot::WayTo(Platform::Scene& current, const UnitBase& me, const g
 
     glm::vec2 way = FlatDirection(position, goal);
     // Walls are walked around: head for the next corner of the level's path.
-    Platform::NavMeshPath path;
     if (current.GetService<Platform::Navigation>().CalculatePath(position, goal, path))
         for (const glm::vec3& corner : path.corners)
             if (FlatDistance(position, corner) > 0.3f) {

@@ -28,8 +28,10 @@
 // One autopilot may play any number of scenes in a row (it notices a reload).
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/core/Ref.h"
+#include "platform/navigation/Navigation.h"
 
 namespace Platform {
 class Scene;
@@ -40,7 +42,12 @@ class Button;
 
 namespace Arena {
 class UnitBase;
-}
+class BallBase;
+class BallSpawner;
+class LobbyUIScreen;
+class FinishUIWindow;
+class Tutorial;
+}  // namespace Arena
 
 namespace Arena::App {
 
@@ -76,6 +83,10 @@ private:
     void Steer(Platform::Joystick& joystick, glm::vec2 direction);
     void LiftFinger();
     void Reset();
+    Platform::Button* ProceedButton(Platform::Scene& scene);
+    BallBase* NearestLyingBall(Platform::Scene& scene, const glm::vec3& from, std::int32_t team);
+    BallSpawner* NearestSpawner(Platform::Scene& scene, const glm::vec3& from, std::int32_t team);
+    UnitBase* NearestEnemy(Platform::Scene& scene, const UnitBase& me);
 
     const Platform::Scene* scene = nullptr;
     double lastStepAt = 0.0;
@@ -92,6 +103,16 @@ private:
     glm::vec2 sidestep{0.0f};
     int sidestepCount = 0;
     Counts counts;
+
+    // Lists it looks through every frame, kept so that a frame allocates
+    // nothing once they have grown.
+    std::vector<LobbyUIScreen*> lobbies;
+    std::vector<FinishUIWindow*> windows;
+    std::vector<Tutorial*> tutorials;
+    std::vector<BallBase*> balls;
+    std::vector<BallSpawner*> spawners;
+    std::vector<UnitBase*> units;
+    Platform::NavMeshPath path;
 };
 
 }  // namespace Arena::App

@@ -39,6 +39,12 @@ void AimSystem::SetRayCount(std::int32_t count) {
 
 std::vector<glm::vec3> AimSystem::RayDirections(const glm::vec3& forward) const {
     std::vector<glm::vec3> directions;
+    RayDirections(forward, directions);
+    return directions;
+}
+
+void AimSystem::RayDirections(const glm::vec3& forward, std::vector<glm::vec3>& directions) const {
+    directions.clear();
     for (std::int32_t i = -rayMinimum; i < rayMaximum; ++i) {
         // A positive turn about world up takes +z towards +x: clockwise seen
         // from above, towards the character's right.
@@ -46,7 +52,6 @@ std::vector<glm::vec3> AimSystem::RayDirections(const glm::vec3& forward) const 
                                         glm::vec3(0.0f, 1.0f, 0.0f));
         directions.push_back(turn * forward);
     }
-    return directions;
 }
 
 UnitBase* AimSystem::CurrentTarget() const {
@@ -74,7 +79,8 @@ void AimSystem::OnUpdate() {
 
     hasUnitInHit = false;
     glm::vec3 origin = body.Position() + rayGroundOffset;
-    for (const glm::vec3& direction : RayDirections(body.Forward())) {
+    RayDirections(body.Forward(), rayDirections);
+    for (const glm::vec3& direction : rayDirections) {
         // Only the first collider counts: a wall or a team-mate in front
         // hides whoever stands behind it.
         Platform::RaycastHit hit;

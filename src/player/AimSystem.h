@@ -41,6 +41,8 @@ public:
     // they are cast; positive steps turn clockwise seen from above (towards
     // the character's right).
     std::vector<glm::vec3> RayDirections(const glm::vec3& forward) const;
+    // The same into `out` (cleared first), which keeps its capacity.
+    void RayDirections(const glm::vec3& forward, std::vector<glm::vec3>& out) const;
 
     // The character the aim holds now, or none.
     UnitBase* CurrentTarget() const;
@@ -60,6 +62,7 @@ private:
     std::int32_t rayMaximum = 2;
     glm::quat originalRotate{1.0f, 0.0f, 0.0f, 0.0f};
     std::vector<Platform::Ref<UnitBase>> targets;
+    std::vector<glm::vec3> rayDirections;  // this frame's, kept to allocate nothing
     bool hasUnitInHit = false;
     std::int64_t lastUpdateFrame = -1;
 };

@@ -159,24 +159,12 @@ bool Paint::Splat(Scene& scene, const glm::vec3& position, float radius, const C
     return false;
 }
 
-namespace {
-// Enabled surfaces on active objects, in enumeration order, appended to `out`.
-void CollectSurfaces(const SceneObject& object, std::vector<PaintSurface*>& out) {
-    if (!object.ActiveInHierarchy()) return;
-    for (const auto& component : object.Components())
-        if (auto* s = dynamic_cast<PaintSurface*>(component.get()); s && s->IsActiveAndEnabled())
-            out.push_back(s);
-    for (const auto& child : object.Children()) CollectSurfaces(*child, out);
-}
-}  // namespace
-
 void ParticlePainter::Update() {
     auto* effect = GetComponent<ParticleEffect>();
     if (!effect || effect->Particles().empty()) return;
-    // Gathered by hand into a kept list: a painter beside every effect runs
-    // every frame, and FindAll would allocate each time.
-    surfaces.clear();
-    for (const auto& root : GetScene().Roots()) CollectSurfaces(*root, surfaces);
+    // Into a kept list: a painter beside every effect runs every frame.
+    GetScene().FindAll(surfaces);
+    std::erase_if(surfaces, [](const PaintSurface* s) { return !s->IsActiveAndEnabled(); });
     if (surfaces.empty()) return;
     std::erase_if(effect->MutableParticles(), [&](const Particle& p) {
         if (p.velocity.y > 0.0f) return false;  // still rising

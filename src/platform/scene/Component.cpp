@@ -5,7 +5,9 @@
 
 namespace Platform {
 
-Component::~Component() = default;
+Component::~Component() {
+    ComponentIndex::Remove(*this);
+}
 
 Transform& Component::GetTransform() const {
     return owner->GetTransform();

@@ -32,6 +32,7 @@ class Transform;
 class Scene;
 class Collider;
 struct Collision;
+class ComponentIndex;
 
 // Which per-frame and broadcast hooks a class overrides.
 enum HookBits : std::uint32_t {
@@ -109,8 +110,18 @@ public:
 private:
     friend class SceneObject;
     friend class Scene;
+    friend class ComponentIndex;
 
     SceneObject* owner = nullptr;
+    // Its place in the scene's index of components by class
+    // (ComponentIndex.h): the scene that lists it, the list, the slot.
+    ComponentIndex* index = nullptr;
+    void* indexBucket = nullptr;
+    std::uint32_t indexSlot = 0;
+    // Its place in the scene's enumeration order, valid while
+    // orderGeneration is the index's current one.
+    std::uint32_t orderGeneration = 0;
+    std::uint32_t orderSequence = 0;
     std::uint32_t hookMask = 0;
     int executionOrder = 0;
     bool enabledSelf = true;

@@ -15,11 +15,53 @@ std::int64_t ToMicros(double seconds) {
     return static_cast<std::int64_t>(std::llround(seconds * 1e6));
 }
 
+// Stable by execution order. std::stable_sort takes a heap buffer on every
+// call; a scene has only a few distinct orders, so their runs are gathered
+// one after the other through a kept buffer instead.
 void SortByOrder(std::vector<Component*>& list) {
-    std::stable_sort(list.begin(), list.end(), [](const Component* a, const Component* b) {
-        return a->Order() < b->Order();
-    });
+    auto byOrder = [](const Component* a, const Component* b) { return a->Order() < b->Order(); };
+    if (list.size() < 2 || std::is_sorted(list.begin(), list.end(), byOrder)) return;
+    constexpr std::size_t MaxRuns = 32;
+    thread_local std::vector<int> orders;
+    thread_local std::vector<Component*> sorted;
+    orders.clear();
+    for (const Component* c : list) {
+        if (std::find(orders.begin(), orders.end(), c->Order()) != orders.end()) continue;
+        if (orders.size() == MaxRuns) {
+            std::stable_sort(list.begin(), list.end(), byOrder);
+            return;
+        }
+        orders.push_back(c->Order());
+    }
+    std::sort(orders.begin(), orders.end());
+    sorted.clear();
+    for (int order : orders)
+        for (Component* c : list)
+            if (c->Order() == order) sorted.push_back(c);
+    list.assign(sorted.begin(), sorted.end());
 }
+
+// One set of a Scene::ListsStack for the current depth, cleared, given back
+// when the walk ends (hooks that throw included).
+template <class Lists>
+class Borrowed {
+public:
+    template <class Stack>
+    explicit Borrowed(Stack& stack) : depth(stack.depth) {
+        if (stack.sets.size() == depth) stack.sets.push_back(std::make_unique<Lists>());
+        lists = stack.sets[depth].get();
+        ++depth;
+    }
+    ~Borrowed() { --depth; }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+    Lists& operator*() const { return *lists; }
+    Lists* operator->() const { return lists; }
+
+private:
+    std::size_t& depth;
+    Lists* lists = nullptr;
+};
 
 }  // namespace
 
@@ -118,9 +160,15 @@ void Scene::DestroyNow(Component& component) {
 
 void Scene::DestroySubtree(SceneObject& root) {
     // Collect the subtree first: OnDisable and OnDestroy may change it.
-    std::vector<SceneObject*> objects;
-    std::vector<Component*> comps;
-    std::vector<SceneObject*> stack{&root};
+    Borrowed<SubtreeLists> lists(subtreeLists);
+    auto& objects = lists->objects;
+    auto& comps = lists->comps;
+    auto& stack = lists->stack;
+    auto& enabled = lists->enabled;
+    objects.clear();
+    comps.clear();
+    enabled.clear();
+    stack.assign(1, &root);
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
@@ -132,7 +180,6 @@ void Scene::DestroySubtree(SceneObject& root) {
         for (auto it = o->children.rbegin(); it != o->children.rend(); ++it)
             stack.push_back(it->get());
     }
-    std::vector<Component*> enabled;
     for (Component* c : comps)
         if (c->enabledNow) enabled.push_back(c);
     SortByOrder(enabled);
@@ -169,14 +216,15 @@ void Scene::DestroyComponentNow(Component& c) {
 void Scene::ProcessPendingDestroys() {
     // OnDestroy may ask for more destroys: loop until none are left.
     while (!pendingObjectDestroys.empty() || !pendingComponentDestroys.empty()) {
-        auto objects = std::move(pendingObjectDestroys);
-        auto comps = std::move(pendingComponentDestroys);
-        pendingObjectDestroys.clear();
-        pendingComponentDestroys.clear();
-        for (auto& c : comps)
+        // Destroys asked for by these OnDestroys go to the other (kept) lists.
+        destroyingObjects.swap(pendingObjectDestroys);
+        destroyingComponents.swap(pendingComponentDestroys);
+        for (auto& c : destroyingComponents)
             if (Component* p = c.Get()) DestroyNow(*p);
-        for (auto& o : objects)
+        for (auto& o : destroyingObjects)
             if (SceneObject* p = o.Get()) DestroyNow(*p);
+        destroyingComponents.clear();
+        destroyingObjects.clear();
     }
     if (graveyard.empty() && componentGraveyard.empty()) return;
     // Drop raw pointers to what is about to be freed.
@@ -235,6 +283,9 @@ void Scene::MoveRootTo(SceneObject& root, Scene& target) {
     for (SceneObject* o : objects) {
         o->activeInHierarchy = false;
         o->scene = &target;
+        // Its components are the target's to find from now on.
+        for (auto& c : o->components)
+            if (c->index) target.componentIndex.Add(*c);
     }
     std::unique_ptr<SceneObject> owned = Detach(root);
     target.Attach(std::move(owned), nullptr);
@@ -265,6 +316,7 @@ void Scene::Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, int
     object->transform.MarkDirtyForce();
     siblings.insert(siblings.begin() + index, std::move(object));
     structureDirty = true;
+    componentIndex.MarkOrderDirty();
 }
 
 std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
@@ -277,6 +329,7 @@ std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
     owned->parent = nullptr;
     owned->isRoot = false;
     structureDirty = true;
+    componentIndex.MarkOrderDirty();
     return owned;
 }
 
@@ -286,13 +339,16 @@ void Scene::Activate(SceneObject& root) {
 
 void Scene::ActivateAll(const std::vector<SceneObject*>& newRoots) {
     ListenerScope::Use scope(listenerScope);
-    std::vector<Component*> toCreate, toEnable, toDisable;
+    Borrowed<TransitionLists> lists(transitionLists);
+    lists->toCreate.clear();
+    lists->toEnable.clear();
+    lists->toDisable.clear();
     for (SceneObject* root : newRoots) {
         if (root->destroyed) continue;
         bool parentActive = root->parent ? root->parent->activeInHierarchy : true;
-        Refresh(*root, parentActive, toCreate, toEnable, toDisable);
+        Refresh(*root, parentActive, lists->toCreate, lists->toEnable, lists->toDisable);
     }
-    ApplyTransitions(toCreate, toEnable, toDisable);
+    ApplyTransitions(lists->toCreate, lists->toEnable, lists->toDisable);
 }
 
 void Scene::OnActiveChanged(SceneObject& object) {
@@ -305,12 +361,15 @@ void Scene::OnActiveChanged(SceneObject& object) {
             DestroySubtree(object);
             return;
         }
-    std::vector<Component*> toCreate, toEnable, toDisable;
+    Borrowed<TransitionLists> lists(transitionLists);
+    lists->toCreate.clear();
+    lists->toEnable.clear();
+    lists->toDisable.clear();
     // A tree still being built (not yet attached) stays inactive: its hooks
     // run when it joins the scene.
     bool parentActive = object.parent ? object.parent->activeInHierarchy : object.isRoot;
-    Refresh(object, parentActive, toCreate, toEnable, toDisable);
-    ApplyTransitions(toCreate, toEnable, toDisable);
+    Refresh(object, parentActive, lists->toCreate, lists->toEnable, lists->toDisable);
+    ApplyTransitions(lists->toCreate, lists->toEnable, lists->toDisable);
 }
 
 void Scene::Refresh(SceneObject& object, bool parentActive, std::vector<Component*>& toCreate,
@@ -447,15 +506,16 @@ void Scene::Frame(float deltaTime, const std::function<void()>& render) {
 
 void Scene::RunPendingStarts() {
     while (!pendingStarts.empty()) {
-        std::vector<Component*> batch;
-        batch.swap(pendingStarts);
-        SortByOrder(batch);
-        for (Component* c : batch) {
+        // Starts queued by these OnStarts go to the other (kept) list.
+        startBatch.swap(pendingStarts);
+        SortByOrder(startBatch);
+        for (Component* c : startBatch) {
             c->startQueued = false;
             if (c->destroyed || c->started || !c->enabledNow) continue;
             c->started = true;
             c->OnStart();
         }
+        startBatch.clear();
     }
 }
 

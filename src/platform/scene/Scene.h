@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/routines/RoutineScheduler.h"
+#include "platform/scene/ComponentIndex.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/SceneService.h"
 #include "platform/scene/Time.h"
@@ -71,18 +72,26 @@ public:
     // A root by name, or a path from the roots ("Canvas/Lobby/Play").
     SceneObject* Find(std::string_view path) const;
 
-    // Components of class T on active objects, in enumeration order.
+    // Components of class T (or derived from it), on active objects unless
+    // `includeInactive`, in enumeration order (depth-first from the roots,
+    // an object's components in order). Served by the scene's index of
+    // components by class: the cost is that of the components found, not of
+    // the scene.
     template <class T>
     T* FindFirst(bool includeInactive = false) const {
-        for (auto& root : roots)
-            if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
-        return nullptr;
+        return componentIndex.First<T>(includeInactive);
     }
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = false) const {
         std::vector<T*> found;
-        for (auto& root : roots) root->CollectInChildren(found, includeInactive);
+        componentIndex.Collect(found, includeInactive);
         return found;
+    }
+    // The same into a list the caller keeps (cleared first), so that a
+    // search every frame allocates nothing once the list has grown.
+    template <class T>
+    void FindAll(std::vector<T*>& found, bool includeInactive = false) const {
+        componentIndex.Collect(found, includeInactive);
     }
 
     // --- Frame ---
@@ -143,6 +152,7 @@ public:
     void OnActiveChanged(SceneObject& object);
     void OnComponentEnabledChanged(Component& component);
     void MarkStructureDirty() { structureDirty = true; }
+    ComponentIndex& Index() { return componentIndex; }
     bool IsShuttingDown() const { return shuttingDown; }
     // The scope of the listeners added while this scene runs its hooks
     // (ListenerScope.h); it ends when the scene is destroyed.
@@ -163,8 +173,27 @@ private:
     void ProcessPendingDestroys();
     void DrainDeferred();
 
+    // Lists a walk fills while it may run hooks, and so start another walk of
+    // the same kind before it ends: one set per depth of nesting, kept
+    // across frames so that activating, pooling and destroying objects
+    // allocate nothing once they have grown.
+    struct TransitionLists {
+        std::vector<Component*> toCreate, toEnable, toDisable;
+    };
+    struct SubtreeLists {
+        std::vector<SceneObject*> objects, stack;
+        std::vector<Component*> comps, enabled;
+    };
+    template <class Lists>
+    struct ListsStack {
+        std::vector<std::unique_ptr<Lists>> sets;
+        std::size_t depth = 0;
+    };
+
     std::string name;
     std::shared_ptr<LifeToken> listenerScope = std::make_shared<LifeToken>();
+    // Before everything that holds components: it outlives them all.
+    mutable ComponentIndex componentIndex{*this};
     std::vector<std::unique_ptr<SceneObject>> roots;
     Time time;
     std::int64_t fixedAccumulatorMicros = 0;
@@ -174,10 +203,15 @@ private:
 
     std::vector<Component*> updateList, lateUpdateList, fixedUpdateList, iterating;
     std::vector<Component*> pendingStarts;
+    std::vector<Component*> startBatch;
+    ListsStack<TransitionLists> transitionLists;
+    ListsStack<SubtreeLists> subtreeLists;
     bool structureDirty = true;
 
     std::vector<Ref<SceneObject>> pendingObjectDestroys;
     std::vector<Ref<Component>> pendingComponentDestroys;
+    std::vector<Ref<SceneObject>> destroyingObjects;
+    std::vector<Ref<Component>> destroyingComponents;
     std::vector<std::unique_ptr<SceneObject>> graveyard;
     std::vector<std::unique_ptr<Component>> componentGraveyard;
 

@@ -45,6 +45,7 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component, std::
         c.MarkDestroyed();
         return c;
     }
+    scene->Index().Add(c);
     if (activate && activeInHierarchy) scene->OnComponentEnabledChanged(c);
     return c;
 }

@@ -303,7 +303,14 @@ void Tween::KillAll(Transform& target, bool complete) {
 void Tween::RewindAll(Transform& target) {
     auto* service = target.GetSceneObject().GetScene().TryGetService<TweenService>();
     if (!service) return;
-    for (Tween& t : service->TweensOf(target)) t.Rewind();
+    // Through a kept list: a nested call takes a fresh one.
+    thread_local std::vector<Tween> kept;
+    std::vector<Tween> found;
+    found.swap(kept);
+    service->TweensOf(target, found);
+    for (Tween& t : found) t.Rewind();
+    found.clear();
+    kept.swap(found);
 }
 
 // --- Settings ------------------------------------------------------------------

@@ -33,9 +33,14 @@ void TweenService::Prune() {
 
 std::vector<Tween> TweenService::TweensOf(const Transform& target) const {
     std::vector<Tween> found;
+    TweensOf(target, found);
+    return found;
+}
+
+void TweenService::TweensOf(const Transform& target, std::vector<Tween>& found) const {
+    found.clear();
     for (auto& t : tweens)
         if (t->Alive() && t->target.Get() == &target) found.push_back(Tween(t));
-    return found;
 }
 
 std::size_t TweenService::ActiveCount() const {

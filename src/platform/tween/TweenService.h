@@ -21,6 +21,8 @@ public:
     void Add(std::shared_ptr<detail::TweenCore> tween);
     // Every tween in play (or paused) on `target`.
     std::vector<Tween> TweensOf(const Transform& target) const;
+    // The same into `found` (cleared first), which keeps its capacity.
+    void TweensOf(const Transform& target, std::vector<Tween>& found) const;
     // Tweens in play or paused.
     std::size_t ActiveCount() const;
 

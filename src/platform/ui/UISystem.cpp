@@ -21,14 +21,12 @@ void Walk(SceneObject& object, Canvas* canvas, std::vector<UISystem::Element>& o
     for (auto& child : object.Children()) Walk(*child, canvas, out);
 }
 
-// Enabled components of class T on active objects, in enumeration order.
+// Enabled components of class T on active objects, in enumeration order,
+// into a kept list.
 template <class T>
-void CollectEnabled(const SceneObject& object, std::vector<T*>& out) {
-    if (!object.ActiveInHierarchy()) return;
-    for (const auto& component : object.Components())
-        if (auto* t = dynamic_cast<T*>(component.get()); t && t->IsActiveAndEnabled())
-            out.push_back(t);
-    for (const auto& child : object.Children()) CollectEnabled(*child, out);
+void CollectEnabled(const Scene& scene, std::vector<T*>& out) {
+    scene.FindAll(out);
+    std::erase_if(out, [](const T* t) { return !t->IsActiveAndEnabled(); });
 }
 
 glm::vec2 KeyboardDirection() {
@@ -44,8 +42,7 @@ glm::vec2 KeyboardDirection() {
 }  // namespace
 
 const std::vector<UISystem::Element>& UISystem::DrawOrder() const {
-    canvases.clear();
-    for (const auto& root : scene.Roots()) CollectEnabled(*root, canvases);
+    CollectEnabled(scene, canvases);
     // Stable by sortingOrder; an insertion sort, as std::stable_sort takes a
     // heap buffer on every call and there are only a few canvases.
     for (std::size_t i = 1; i < canvases.size(); ++i)
@@ -91,8 +88,7 @@ void UISystem::ProcessFrame() {
     if (Input::PointerReleased()) PointerUp(Input::PointerPosition());
 
     glm::vec2 keys = KeyboardDirection();
-    joysticks.clear();
-    for (const auto& root : scene.Roots()) CollectEnabled(*root, joysticks);
+    CollectEnabled(scene, joysticks);
     for (Joystick* joystick : joysticks) joystick->SetKeyboardDirection(keys);
 }
 

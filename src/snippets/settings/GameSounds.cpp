@@ -75,7 +75,8 @@ void GameSounds::LateUpdate() {
 
 void GameSounds::WatchBalls() {
     ++frame;
-    for (Arena::BallBase* ball : GetScene().FindAll<Arena::BallBase>()) {
+    GetScene().FindAll(activeBalls);
+    for (Arena::BallBase* ball : activeBalls) {
         const bool flying = ball->IsFlying();
         const bool held = !flying && ball->CurrentUnit;
         auto [entry, added] = balls.try_emplace(ball);

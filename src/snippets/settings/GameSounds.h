@@ -79,6 +79,7 @@ private:
         std::uint64_t seen = 0;  // the last frame the ball was active
     };
     std::unordered_map<const Arena::BallBase*, BallState> balls;
+    std::vector<Arena::BallBase*> activeBalls;  // this frame's, kept to allocate nothing
     std::uint64_t frame = 0;
 
     Platform::RoutineHandle countdown{};

@@ -155,3 +155,46 @@ TEST(SceneNestingTest, TeardownRunsEveryDestroyOnceEvenWhenHooksSpawnObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hook that activates or destroys other objects runs a walk of the same
+// kind inside the outer one: the outer walk still reaches everything it had
+// gathered, and the inner one everything of its own.
+TEST(SceneNestingTest, WalksStartedFromHooksLeaveTheOuterWalkWhole) {
+    Scene scene;
+    SceneObject& parent = scene.CreateObject("Parent");
+    parent.SetActive(false);
+    std::vector<Hooked*> outer;
+    for (const char* name : {"A", "B", "C"})
+        outer.push_back(&scene.CreateObject(name, &parent.GetTransform()).AddComponent<Hooked>());
+    SceneObject& woken = scene.CreateObject("Woken");
+    woken.SetActive(false);
+    std::vector<Hooked*> inner;
+    for (const char* name : {"W1", "W2"})
+        inner.push_back(&scene.CreateObject(name, &woken.GetTransform()).AddComponent<Hooked>());
+    SceneObject& doomed = scene.CreateObject("Doomed");
+    Hooked& doomedHook = scene.CreateObject("D1", &doomed.GetTransform()).AddComponent<Hooked>();
+    outer[0]->onEnable = [&](Hooked&) {
+        woken.SetActive(true);
+        scene.DestroyNow(doomed);
+    };
+
+    parent.SetActive(true);
+    for (Hooked* h : outer) EXPECT_EQ(h->enables, 1) << "every component the outer pass gathered";
+    for (Hooked* h : inner) EXPECT_EQ(h->enables, 1) << "every component of the inner pass";
+    EXPECT_EQ(doomedHook.destroys, 1);
+
+    // The same for destroys: one OnDestroy destroys another tree now.
+    SceneObject& second = scene.CreateObject("Second");
+    for (const char* name : {"S1", "S2"})
+        scene.CreateObject(name, &second.GetTransform()).AddComponent<Hooked>();
+    outer[1]->onDestroy = [&](Hooked&) { scene.DestroyNow(second); };
+    std::vector<Hooked*> seconds = second.GetComponentsInChildren<Hooked>();
+    scene.DestroyNow(parent);
+    for (Hooked* h : outer) EXPECT_EQ(h->destroys, 1);
+    for (Hooked* h : seconds) EXPECT_EQ(h->destroys, 1);
+    scene.Frame(Frame60);
+}
+
+}  // namespace
