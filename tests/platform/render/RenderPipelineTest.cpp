@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/assets/Resources.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/ParticleRenderer.h"
@@ -9,6 +10,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/scene/Scene.h"
+#include "support/TestSupport.h"
 
 using namespace Platform;
 using Kind = RecordingBackend::Kind;
@@ -209,6 +211,24 @@ TEST(ShaderAssets, PassShadersAreFoundByNameAndAMissingOneIsNamed) {
     EXPECT_NE(Shader::Problem("Hidden/NoSuchShader").find("no shader \"Hidden/NoSuchShader\""),
               std::string::npos);
     EXPECT_EQ(Shader::Problem("Hidden/KawaseBlur"), "");
+}
+
+TEST(ShaderAssets, SourceThatCannotBeReadFailsTheLoadWithOneErrorNamingIt) {
+    TestSupport::TempDir dir;
+    dir.Write("Shaders/Broken.json",
+              R"({"type": "Shader", "vertex": "Shaders/Hidden/FullScreen.vert",
+                  "fragment": "Shaders/Missing.frag"})");
+    dir.Write("Shaders/Hidden/FullScreen.vert", "#version 330 core\nvoid main() {}\n");
+    TestSupport::ScopedAssetsRoot root(dir.Path());
+    Resources::Clear();
+    TestSupport::LogCapture log;
+    EXPECT_EQ(Shader::Find("Broken"), nullptr);
+    EXPECT_EQ(Shader::Find("Broken"), nullptr);
+    ASSERT_EQ(log.Errors().size(), 1u) << "logged once";
+    EXPECT_NE(log.Errors()[0].find("[Shaders/Broken.json] fragment"), std::string::npos);
+    EXPECT_NE(log.Errors()[0].find("Shaders/Missing.frag"), std::string::npos);
+    EXPECT_NE(Shader::Problem("Broken").find("Shaders/Missing.frag"), std::string::npos);
+    Resources::Clear();
 }
 
 TEST(ShaderPropertiesBlock, ValuesAreOverwrittenInPlaceAndClearedForReuse) {
