@@ -1,8 +1,14 @@
-// One rendered frame of a busy match: 50 characters, the arena floor and
-// walls, 100 paint splats, two bursts of particles and a see-through dome, against the 16.7 ms
-// budget of 60 frames a second. Needs a display (run under xvfb-run); without one it reports a
-// skip. Also reports the heap allocations our code makes per frame in steady state (the driver's
-// own are not counted).
+// One rendered frame of a busy match: 50 game characters (Templates/Character, sixteen parts
+// each, in the team colours), the arena floor and walls, 100 paint splats, two bursts of
+// particles and a see-through dome, against the 16.7 ms budget of 60 frames a second. Needs a
+// display (run under xvfb-run); without one it reports a skip.
+//
+// Two cases, side by side in one run: Batched is the renderer as the game uses it (one
+// instanced call per mesh kind and detail, all shadows in one upload, coarser meshes for
+// characters a few pixels across); PerDraw sends every mesh and shadow in a call of its own at
+// full detail, the way frames were drawn before batching. Counters: the backend calls and the
+// triangles of a frame, and the heap allocations our code makes per frame in steady state (the
+// driver's own are not counted).
 #include <GL/gl.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -10,6 +16,8 @@
 #include <memory>
 
 #include "AllocationCounter.h"
+#include "platform/assets/Resources.h"
+#include "platform/assets/Template.h"
 #include "platform/gl/GlBackend.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PaintSurface.h"
@@ -44,22 +52,21 @@ void BuildArena(Scene& scene) {
         wall.GetTransform().SetLocalScale(alongX ? glm::vec3(40, 2, 1) : glm::vec3(1, 2, 40));
         wall.AddComponent<MeshRenderer>();
     }
-    for (int i = 0; i < 50; ++i) {
-        SceneObject& unit = scene.CreateObject("Unit");
-        unit.GetTransform().SetPosition(
-            {static_cast<float>(i % 10) * 3.5f - 16, 0, static_cast<float>(i / 10) * 6 - 14});
-        auto& skin = unit.AddComponent<SkinnedMeshRenderer>();
-        const char* meshes[] = {"capsule", "capsule", "sphere", "capsule",
-                                "capsule", "capsule", "capsule"};
-        for (int p = 0; p < 7; ++p) {
-            BonePart part;
-            part.mesh = meshes[p];
-            part.offset = {0.3f * static_cast<float>(p % 3 - 1),
-                           0.4f + 0.25f * static_cast<float>(p), 0};
-            part.scale = glm::vec3(0.4f);
-            skin.parts.push_back(part);
-        }
-        skin.GetMaterial().SetColor(Material::MainColor, Color(i % 2, 0.3f, 1 - i % 2, 1));
+    // The game's characters in the four team colours, as the team colouring
+    // writes them.
+    const Template* character = Resources::Load<Template>("Templates/Character");
+    const Color teams[] = {{0.05f, 0.35f, 0.85f, 1},
+                           {1.0f, 0.55f, 0.0f, 1},
+                           {0.92f, 0.30f, 0.78f, 1},
+                           {0.68f, 0.90f, 0.12f, 1}};
+    for (int i = 0; character && i < 50; ++i) {
+        glm::vec3 at(static_cast<float>(i % 10) * 3.5f - 16, 0,
+                     static_cast<float>(i / 10) * 6 - 14);
+        SceneObject& unit = scene.Instantiate(*character, at, glm::quat(1, 0, 0, 0));
+        Material& body = unit.GetComponent<SkinnedMeshRenderer>()->GetMaterial();
+        for (auto property :
+             {Material::MainColor, Material::Tint, Material::TopColor, Material::FoamColor})
+            body.SetColor(property, teams[i % 4]);
     }
     // Two balls bursting: particles drawn as sorted billboards, and a
     // see-through dome over one of them (a transparent, sorted mesh).
@@ -80,7 +87,99 @@ void BuildArena(Scene& scene) {
     glass.GetMaterial().SetColor(Material::MainColor, Color(0.6f, 0.8f, 1.0f, 0.4f));
 }
 
-void BM_RenderFrame(benchmark::State& state) {
+// Forwards a frame to the GL backend, counting its calls and triangles;
+// with `batched` false, every mesh and shadow goes in a call of its own.
+class CountingBackend final : public RenderBackend {
+public:
+    CountingBackend(GlBackend& gl, bool batched) : gl(gl), batched(batched) {
+        for (int m = 0; m < PrimitiveMeshCount; ++m)
+            for (int d = 0; d < MeshDetailCount; ++d)
+                triangles[m][d] = static_cast<long long>(
+                    BuildPrimitiveMesh(static_cast<PrimitiveMesh>(m), static_cast<MeshDetail>(d))
+                        .indices.size() /
+                    3);
+    }
+    long long calls = 0, frameTriangles = 0;
+
+    void BeginFrame(const FrameView& view) override {
+        calls = frameTriangles = 0;
+        gl.BeginFrame(view);
+    }
+    void DrawMesh(const MeshDraw& draw) override {
+        Count(draw);
+        gl.DrawMesh(draw);
+    }
+    void DrawMeshes(std::span<const MeshDraw> draws) override {
+        if (!batched) return RenderBackend::DrawMeshes(draws);
+        ++calls;
+        for (const MeshDraw& d : draws) frameTriangles += Triangles(d);
+        gl.DrawMeshes(draws);
+    }
+    void DrawPaint(PaintSurface& surface, const glm::mat4& face) override {
+        ++calls;
+        gl.DrawPaint(surface, face);
+    }
+    void DrawBlobShadow(const glm::vec3& centre, float radius) override {
+        ++calls;
+        gl.DrawBlobShadow(centre, radius);
+    }
+    void DrawBlobShadows(std::span<const BlobShadow> shadows) override {
+        if (!batched) return RenderBackend::DrawBlobShadows(shadows);
+        ++calls;
+        gl.DrawBlobShadows(shadows);
+    }
+    void DrawBillboards(const std::vector<Billboard>& billboards) override {
+        ++calls;
+        gl.DrawBillboards(billboards);
+    }
+    void EndFrame() override { gl.EndFrame(); }
+
+    // Render passes go straight through.
+    RenderTargetId CreateRenderTarget(const RenderTargetDesc& desc) override {
+        return gl.CreateRenderTarget(desc);
+    }
+    void ReleaseRenderTarget(RenderTargetId target) override { gl.ReleaseRenderTarget(target); }
+    void SetRenderTarget(RenderTargetId target) override { gl.SetRenderTarget(target); }
+    void ClearRenderTarget(bool clearColor, bool clearDepth, const Color& color) override {
+        gl.ClearRenderTarget(clearColor, clearDepth, color);
+    }
+    void SetGlobalFloat(std::string_view name, float value) override {
+        gl.SetGlobalFloat(name, value);
+    }
+    void SetGlobalVector(std::string_view name, const glm::vec4& value) override {
+        gl.SetGlobalVector(name, value);
+    }
+    void SetGlobalTexture(std::string_view name, TextureSource texture) override {
+        gl.SetGlobalTexture(name, texture);
+    }
+    void Blit(TextureSource source, RenderTargetId destination,
+              const ShaderMaterial& material) override {
+        ++calls;
+        gl.Blit(source, destination, material);
+    }
+    void SetOverrideMaterial(const ShaderMaterial* material) override {
+        gl.SetOverrideMaterial(material);
+    }
+    void DrawShaded(const glm::vec3& centre, float size, const ShaderMaterial& material,
+                    const ShaderProperties& properties) override {
+        ++calls;
+        gl.DrawShaded(centre, size, material, properties);
+    }
+
+private:
+    long long Triangles(const MeshDraw& d) const {
+        return triangles[static_cast<int>(d.mesh)][static_cast<int>(d.detail)];
+    }
+    void Count(const MeshDraw& d) {
+        ++calls;
+        frameTriangles += Triangles(d);
+    }
+    GlBackend& gl;
+    bool batched;
+    long long triangles[PrimitiveMeshCount][MeshDetailCount] = {};
+};
+
+void BM_RenderFrame(benchmark::State& state, bool batched) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no display: run under xvfb-run -a");
         return;
@@ -100,22 +199,26 @@ void BM_RenderFrame(benchmark::State& state) {
     }
     SDL_GL_SetSwapInterval(0);
     {
-        auto backend = std::make_unique<GlBackend>();
+        auto gl = std::make_unique<GlBackend>();
+        CountingBackend backend(*gl, batched);
         Scene scene("Bench");
         BuildArena(scene);
         SceneRenderer renderer;
+        renderer.levelOfDetail = batched;
         // Warm-up: the first frame uploads the paint canvas and sizes the
         // renderer's buffers.
-        for (int i = 0; i < 3; ++i) renderer.Render(scene, *backend, 720, 1280);
+        for (int i = 0; i < 3; ++i) renderer.Render(scene, backend, 720, 1280);
         glFinish();
         long long allocationsBefore = BenchAllocations::Count();
         long long frames = 0;
         for (auto _ : state) {
-            renderer.Render(scene, *backend, 720, 1280);
+            renderer.Render(scene, backend, 720, 1280);
             glFinish();  // the frame's real cost, not only its submission
             ++frames;
         }
         state.counters["budget_ms"] = 16.7;
+        state.counters["calls"] = static_cast<double>(backend.calls);
+        state.counters["triangles"] = static_cast<double>(backend.frameTriangles);
         state.counters["allocs_per_frame"] =
             static_cast<double>(BenchAllocations::Count() - allocationsBefore) /
             static_cast<double>(frames);
@@ -124,7 +227,8 @@ void BM_RenderFrame(benchmark::State& state) {
     SDL_DestroyWindow(window);
     SDL_Quit();
 }
-BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, PerDraw, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, Batched, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

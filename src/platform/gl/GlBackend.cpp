@@ -4,6 +4,7 @@
 #include <GL/glext.h>
 
 #include <cmath>
+#include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
 #include <string>
@@ -15,30 +16,42 @@
 namespace Platform {
 namespace {
 
+// Meshes are drawn instanced: one call per mesh kind, with each instance's
+// matrices and material values as per-instance attributes, so a frame of
+// many characters costs a handful of calls rather than one per part.
 constexpr const char* MeshVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+layout(location = 2) in mat4 iModel;
+layout(location = 6) in mat3 iNormalMatrix;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec4 iTopColor;
+layout(location = 11) in vec2 iShade;
 uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec3 vWorld;
+flat out vec4 vColor;
+flat out vec4 vTopColor;
+flat out vec2 vShade;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = iModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = iNormalMatrix * aNormal;
+    vColor = iColor;
+    vTopColor = iTopColor;
+    vShade = iShade;
     gl_Position = uViewProjection * world;
 })";
 
 // Toon-ish lighting that reads well on a phone: a strong key light, a sky /
 // ground ambient and a faint highlight, with saturation applied last.
+// vShade is (top blend, saturation).
 constexpr const char* MeshFragmentShader = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorld;
-uniform vec4 uColor;
-uniform vec4 uTopColor;
-uniform float uTopBlend;
-uniform float uSaturation;
+flat in vec4 vColor;
+flat in vec4 vTopColor;
+flat in vec2 vShade;
 uniform vec3 uLightDirection;
 uniform vec3 uEye;
 out vec4 fragColor;
@@ -46,14 +59,20 @@ void main() {
     vec3 n = normalize(vNormal);
     vec3 toEye = normalize(uEye - vWorld);
     if (dot(n, toEye) < 0.0) n = -n;
-    vec3 base = mix(uColor.rgb, uTopColor.rgb, uTopBlend * clamp(n.y, 0.0, 1.0));
+    vec3 base = mix(vColor.rgb, vTopColor.rgb, vShade.x * clamp(n.y, 0.0, 1.0));
     float grey = dot(base, vec3(0.299, 0.587, 0.114));
-    base = clamp(mix(vec3(grey), base, uSaturation), 0.0, 1.0);
+    base = clamp(mix(vec3(grey), base, vShade.y), 0.0, 1.0);
     float diffuse = max(dot(n, uLightDirection), 0.0);
     float sky = 0.5 + 0.5 * n.y;
     vec3 lit = base * (0.38 + 0.22 * sky + 0.55 * diffuse);
-    float highlight = pow(max(dot(reflect(-uLightDirection, n), toEye), 0.0), 32.0) * 0.12;
-    fragColor = vec4(lit + vec3(highlight), uColor.a);
+    // x^32 by five squarings: pow is an exp and a log per pixel in software.
+    float highlight = max(dot(reflect(-uLightDirection, n), toEye), 0.0);
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    fragColor = vec4(lit + vec3(highlight * 0.12), vColor.a);
 })";
 
 constexpr const char* SpriteVertexShader = R"(#version 330 core
@@ -129,8 +148,15 @@ GLint Uniform(unsigned program, const char* name) {
     return glGetUniformLocation(program, name);
 }
 
+// Shapes with no opening, whose far side never shows through an opaque
+// near side.
+bool Closed(PrimitiveMesh mesh) {
+    return mesh == PrimitiveMesh::Box || mesh == PrimitiveMesh::Sphere ||
+           mesh == PrimitiveMesh::Capsule || mesh == PrimitiveMesh::Cylinder;
+}
+
 // The inverse transpose keeps normals perpendicular under non-uniform
-// scale (a stretched wall). Computed once per draw here rather than per
+// scale (a stretched wall). Computed once per instance here rather than per
 // vertex in the shader, which costs a 4 x 4 inverse per vertex on a
 // software renderer.
 glm::mat3 NormalMatrix(const glm::mat4& model) {
@@ -145,39 +171,47 @@ GlBackend::GlBackend() {
     meshProgram = Link(MeshVertexShader, MeshFragmentShader);
     spriteProgram = Link(SpriteVertexShader, SpriteFragmentShader);
     // Looked up once: a lookup by name per draw is a string search in the
-    // driver, hundreds of times a frame.
-    meshUniforms = {Uniform(meshProgram, "uModel"),
-                    Uniform(meshProgram, "uNormalMatrix"),
-                    Uniform(meshProgram, "uViewProjection"),
-                    Uniform(meshProgram, "uColor"),
-                    Uniform(meshProgram, "uTopColor"),
-                    Uniform(meshProgram, "uTopBlend"),
-                    Uniform(meshProgram, "uSaturation"),
-                    Uniform(meshProgram, "uLightDirection"),
-                    Uniform(meshProgram, "uEye")};
+    // driver.
+    meshUniforms = {Uniform(meshProgram, "uViewProjection"),
+                    Uniform(meshProgram, "uLightDirection"), Uniform(meshProgram, "uEye")};
     spriteUniforms = {Uniform(spriteProgram, "uViewProjection"), Uniform(spriteProgram, "uMode"),
                       Uniform(spriteProgram, "uTexture")};
+    // One instance's room from the start, so every mesh's instance
+    // attributes point at real storage even for a draw that reads none (a
+    // pass's shader drawing the mesh on its own).
+    glGenBuffers(1, &instanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(MeshInstance), nullptr, GL_STREAM_DRAW);
     for (int i = 0; i < PrimitiveMeshCount; ++i) {
-        MeshData data = BuildPrimitiveMesh(static_cast<PrimitiveMesh>(i));
-        MeshBuffers& m = meshes[i];
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
-        glGenBuffers(1, &m.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glGenBuffers(1, &m.ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        m.indexCount = static_cast<int>(data.indices.size());
+        for (int d = 0; d < MeshDetailCount; ++d) {
+            MeshData data =
+                BuildPrimitiveMesh(static_cast<PrimitiveMesh>(i), static_cast<MeshDetail>(d));
+            MeshBuffers& m = meshes[i][d];
+            glGenVertexArrays(1, &m.vao);
+            glBindVertexArray(m.vao);
+            glGenBuffers(1, &m.vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                         data.vertices.data(), GL_STATIC_DRAW);
+            glGenBuffers(1, &m.ibo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                         data.indices.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+            for (unsigned a = FirstInstanceAttribute; a < InstanceAttributeEnd; ++a) {
+                glEnableVertexAttribArray(a);
+                glVertexAttribDivisor(a, 1);
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            PointInstanceAttributes(0);
+            m.indexCount = static_cast<int>(data.indices.size());
+        }
     }
     glGenVertexArrays(1, &spriteVao);
     glBindVertexArray(spriteVao);
@@ -200,11 +234,14 @@ GlBackend::~GlBackend() {
     customMeshes.reset();
     passes.reset();
     for (auto& [surface, paint] : paintTextures) glDeleteTextures(1, &paint.texture);
-    for (MeshBuffers& m : meshes) {
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
-        glDeleteVertexArrays(1, &m.vao);
+    for (auto& levels : meshes) {
+        for (MeshBuffers& m : levels) {
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+            glDeleteVertexArrays(1, &m.vao);
+        }
     }
+    glDeleteBuffers(1, &instanceVbo);
     glDeleteBuffers(1, &spriteVbo);
     glDeleteVertexArrays(1, &spriteVao);
     glDeleteProgram(meshProgram);
@@ -221,7 +258,8 @@ void GlBackend::BeginFrame(const FrameView& v) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    // Primitive windings are not relied on: both sides are drawn and lit.
+    // Both sides are drawn and lit, except the far sides of closed opaque
+    // meshes (DrawMeshes), which the near side always hides.
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -237,26 +275,80 @@ void GlBackend::BeginFrame(const FrameView& v) {
     glUniform1i(spriteUniforms.texture, 0);
 }
 
-void GlBackend::DrawMesh(const MeshDraw& d) {
+void GlBackend::DrawMesh(const MeshDraw& draw) {
+    DrawMeshes(std::span<const MeshDraw>(&draw, 1));
+}
+
+void GlBackend::DrawMeshes(std::span<const MeshDraw> draws) {
+    if (draws.empty()) return;
     if (passes->HasOverride()) {
-        const MeshBuffers& m = meshes[static_cast<int>(d.mesh)];
-        glBindVertexArray(m.vao);
-        passes->DrawWithOverride(true, m.indexCount, d.model, d.color);
+        // A pass's own shader draws each mesh with its own values.
+        for (const MeshDraw& d : draws) {
+            const MeshBuffers& m = meshes[static_cast<int>(d.mesh)][static_cast<int>(d.detail)];
+            glBindVertexArray(m.vao);
+            passes->DrawWithOverride(true, m.indexCount, d.model, d.color);
+        }
         return;
     }
+    // One upload for the whole call, then one instanced draw per run of the
+    // same mesh, detail and opacity (see-through ones write no depth).
+    instanceScratch.clear();
+    for (const MeshDraw& d : draws)
+        instanceScratch.push_back({d.model, NormalMatrix(d.model), d.color, d.topColor,
+                                   glm::vec2(d.topBlend, d.saturation)});
     glUseProgram(meshProgram);
-    glDepthMask(d.color.a < 0.999f ? GL_FALSE : GL_TRUE);
-    glm::mat3 normalMatrix = NormalMatrix(d.model);
-    glUniformMatrix4fv(meshUniforms.model, 1, GL_FALSE, glm::value_ptr(d.model));
-    glUniformMatrix3fv(meshUniforms.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform4fv(meshUniforms.color, 1, glm::value_ptr(d.color));
-    glUniform4fv(meshUniforms.topColor, 1, glm::value_ptr(d.topColor));
-    glUniform1f(meshUniforms.topBlend, d.topBlend);
-    glUniform1f(meshUniforms.saturation, d.saturation);
-    const MeshBuffers& m = meshes[static_cast<int>(d.mesh)];
-    glBindVertexArray(m.vao);
-    glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(instanceScratch.size() * sizeof(MeshInstance)),
+                 instanceScratch.data(), GL_STREAM_DRAW);
+    auto opaque = [](const MeshDraw& d) { return d.color.a >= 0.999f; };
+    // A mirroring matrix turns the winding round.
+    auto mirrored = [](const MeshDraw& d) { return glm::determinant(glm::mat3(d.model)) < 0.0f; };
+    for (std::size_t first = 0; first < draws.size();) {
+        const MeshDraw& head = draws[first];
+        const bool solid = opaque(head), flipped = mirrored(head);
+        std::size_t last = first + 1;
+        while (last < draws.size() && draws[last].mesh == head.mesh &&
+               draws[last].detail == head.detail && opaque(draws[last]) == solid &&
+               mirrored(draws[last]) == flipped)
+            ++last;
+        const MeshBuffers& m = meshes[static_cast<int>(head.mesh)][static_cast<int>(head.detail)];
+        glBindVertexArray(m.vao);
+        PointInstanceAttributes(first * sizeof(MeshInstance));
+        glDepthMask(solid ? GL_TRUE : GL_FALSE);
+        // The far side of a closed opaque shape is always behind its near
+        // side: culling it saves the software rasteriser half the shape's
+        // triangles and their hidden pixels. See-through shapes show both.
+        if (solid && Closed(head.mesh)) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            // Triangles wind clockwise seen from outside (PrimitiveMesh.h).
+            glFrontFace(flipped ? GL_CCW : GL_CW);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(last - first));
+        first = last;
+    }
+    glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
+}
+
+void GlBackend::PointInstanceAttributes(std::size_t offset) {
+    // The bound vertex array reads its instances from `offset` bytes into
+    // the instance buffer (bound to GL_ARRAY_BUFFER).
+    auto attribute = [&](unsigned location, int size, std::size_t field) {
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              reinterpret_cast<void*>(offset + field));
+    };
+    for (unsigned c = 0; c < 4; ++c)
+        attribute(2 + c, 4, offsetof(MeshInstance, model) + c * sizeof(glm::vec4));
+    for (unsigned c = 0; c < 3; ++c)
+        attribute(6 + c, 3, offsetof(MeshInstance, normalMatrix) + c * sizeof(glm::vec3));
+    attribute(9, 4, offsetof(MeshInstance, color));
+    attribute(10, 4, offsetof(MeshInstance, topColor));
+    attribute(11, 2, offsetof(MeshInstance, shade));
 }
 
 void GlBackend::DrawCustomMesh(const CustomMeshDraw& draw) {
@@ -281,6 +373,7 @@ unsigned GlBackend::PaintTextureOf(PaintSurface& surface) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, paint.size, paint.size, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, surface.Canvas().data());
+        paint.coverage.Reset(surface.Canvas(), paint.size);
         glm::ivec2 lo, hi;
         surface.TakeDirtyRect(lo, hi);
         return paint.texture;
@@ -296,26 +389,48 @@ unsigned GlBackend::PaintTextureOf(PaintSurface& surface) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, lo.x, lo.y, hi.x - lo.x, hi.y - lo.y, GL_RGBA,
                         GL_UNSIGNED_BYTE, first);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        paint.coverage.Update(surface.Canvas(), lo, hi);
     }
     return paint.texture;
 }
 
 void GlBackend::DrawPaint(PaintSurface& surface, const glm::mat4& face) {
     unsigned texture = PaintTextureOf(surface);
-    auto corner = [&](float x, float z) { return glm::vec3(face * glm::vec4(x, 0.0f, z, 1.0f)); };
+    const PaintCoverage& coverage = paintTextures[&surface].coverage;
+    // Only the painted cells, a quad per run of them along a row: the rest
+    // of the canvas is clear and would blend to nothing.
     glm::vec4 white(1.0f);
-    spriteScratch = {{corner(-0.5f, -0.5f), {0, 0}, white}, {corner(0.5f, -0.5f), {1, 0}, white},
-                     {corner(0.5f, 0.5f), {1, 1}, white},   {corner(-0.5f, -0.5f), {0, 0}, white},
-                     {corner(0.5f, 0.5f), {1, 1}, white},   {corner(-0.5f, 0.5f), {0, 1}, white}};
+    spriteScratch.clear();
+    coverage.ForEachRun([&](int y, int x0, int x1) {
+        float u0 = coverage.Edge(x0), u1 = coverage.Edge(x1);
+        float v0 = coverage.Edge(y), v1 = coverage.Edge(y + 1);
+        auto at = [&](float u, float v) -> SpriteVertex {
+            return {glm::vec3(face * glm::vec4(u - 0.5f, 0.0f, v - 0.5f, 1.0f)), {u, v}, white};
+        };
+        spriteScratch.insert(spriteScratch.end(), {at(u0, v0), at(u1, v0), at(u1, v1), at(u0, v0),
+                                                   at(u1, v1), at(u0, v1)});
+    });
     DrawSprites(spriteScratch, SpriteTexture, texture);
 }
 
-void GlBackend::DrawBlobShadow(const glm::vec3& c, float r) {
+void GlBackend::DrawBlobShadow(const glm::vec3& centre, float radius) {
+    BlobShadow shadow{centre, radius};
+    DrawBlobShadows(std::span<const BlobShadow>(&shadow, 1));
+}
+
+void GlBackend::DrawBlobShadows(std::span<const BlobShadow> shadows) {
     glm::vec4 black(0.0f, 0.0f, 0.0f, 1.0f);
-    spriteScratch = {
-        {c + glm::vec3(-r, 0, -r), {0, 0}, black}, {c + glm::vec3(r, 0, -r), {1, 0}, black},
-        {c + glm::vec3(r, 0, r), {1, 1}, black},   {c + glm::vec3(-r, 0, -r), {0, 0}, black},
-        {c + glm::vec3(r, 0, r), {1, 1}, black},   {c + glm::vec3(-r, 0, r), {0, 1}, black}};
+    spriteScratch.clear();
+    for (const BlobShadow& s : shadows) {
+        const glm::vec3& c = s.centre;
+        const float r = s.radius;
+        spriteScratch.insert(spriteScratch.end(), {{c + glm::vec3(-r, 0, -r), {0, 0}, black},
+                                                   {c + glm::vec3(r, 0, -r), {1, 0}, black},
+                                                   {c + glm::vec3(r, 0, r), {1, 1}, black},
+                                                   {c + glm::vec3(-r, 0, -r), {0, 0}, black},
+                                                   {c + glm::vec3(r, 0, r), {1, 1}, black},
+                                                   {c + glm::vec3(-r, 0, r), {0, 1}, black}});
+    }
     DrawSprites(spriteScratch, SpriteShadow, 0);
 }
 

@@ -6,12 +6,15 @@
 // Needs a current OpenGL 3.3 context for its whole life (the window host
 // creates it first and destroys the backend before the context). Throws
 // std::runtime_error when a shader does not compile.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/render/PaintCoverage.h"
 #include "platform/render/RenderBackend.h"
 
 namespace Platform {
@@ -28,9 +31,11 @@ public:
 
     void BeginFrame(const FrameView& view) override;
     void DrawMesh(const MeshDraw& draw) override;
+    void DrawMeshes(std::span<const MeshDraw> draws) override;
     void DrawCustomMesh(const CustomMeshDraw& draw) override;
     void DrawPaint(PaintSurface& surface, const glm::mat4& face) override;
     void DrawBlobShadow(const glm::vec3& centre, float radius) override;
+    void DrawBlobShadows(std::span<const BlobShadow> shadows) override;
     void DrawBillboards(const std::vector<Billboard>& billboards) override;
     void EndFrame() override;
 
@@ -58,19 +63,29 @@ private:
         unsigned vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;
     };
+    // One mesh instance as the vertex shader reads it (attributes 2 to 11).
+    struct MeshInstance {
+        glm::mat4 model;
+        glm::mat3 normalMatrix;
+        glm::vec4 color;
+        glm::vec4 topColor;
+        glm::vec2 shade;  // top blend, saturation
+    };
+    static constexpr unsigned FirstInstanceAttribute = 2, InstanceAttributeEnd = 12;
     struct PaintTexture {
         std::weak_ptr<LifeToken> owner;  // the surface; a dead one frees its texture
         unsigned texture = 0;
         int size = 0;
+        PaintCoverage coverage;  // where the canvas holds paint
     };
     enum SpriteMode { SpriteTexture = 0, SpriteShadow = 1, SpriteParticle = 2 };
 
     void DrawSprites(const std::vector<SpriteVertex>& vertices, SpriteMode mode, unsigned texture);
     unsigned PaintTextureOf(PaintSurface& surface);
+    void PointInstanceAttributes(std::size_t offset);
 
     struct MeshUniforms {
-        int model = -1, normalMatrix = -1, viewProjection = -1, color = -1, topColor = -1,
-            topBlend = -1, saturation = -1, lightDirection = -1, eye = -1;
+        int viewProjection = -1, lightDirection = -1, eye = -1;
     };
     struct SpriteUniforms {
         int viewProjection = -1, mode = -1, texture = -1;
@@ -80,7 +95,9 @@ private:
     unsigned meshProgram = 0, spriteProgram = 0;
     MeshUniforms meshUniforms;
     SpriteUniforms spriteUniforms;
-    MeshBuffers meshes[PrimitiveMeshCount];
+    MeshBuffers meshes[PrimitiveMeshCount][MeshDetailCount];
+    unsigned instanceVbo = 0;
+    std::vector<MeshInstance> instanceScratch;
     unsigned spriteVao = 0, spriteVbo = 0;
     std::vector<SpriteVertex> spriteScratch;
     std::unordered_map<const PaintSurface*, PaintTexture> paintTextures;

@@ -26,7 +26,8 @@ MeshData Box() {
             glm::vec3 u(0.0f), v(0.0f);
             u[(axis + 1) % 3] = h;
             v[(axis + 2) % 3] = h;
-            if (sign < 0) std::swap(u, v);
+            // Clockwise seen from outside, like the round meshes.
+            if (sign > 0) std::swap(u, v);
             glm::vec3 c = n * h;
             AddQuad(m, c - u - v, c - u + v, c + u + v, c + u - v, n);
         }
@@ -56,7 +57,7 @@ MeshData Lathe(const std::vector<std::array<float, 4>>& profile, int segments) {
     return m;
 }
 
-MeshData Sphere(float radius, float halfHeight, int rings) {
+MeshData Sphere(float radius, float halfHeight, int rings, int segments) {
     // Profile from the bottom pole to the top; a capsule splits the sphere
     // at its equator and moves the halves apart by its straight part.
     std::vector<std::array<float, 4>> profile;
@@ -70,20 +71,20 @@ MeshData Sphere(float radius, float halfHeight, int rings) {
         }
         profile.push_back({radius * r, radius * y + offset, r, y});
     }
-    return Lathe(profile, 24);
+    return Lathe(profile, segments);
 }
 
-MeshData Cylinder() {
-    MeshData m = Lathe({{0.5f, -1.0f, 1.0f, 0.0f}, {0.5f, 1.0f, 1.0f, 0.0f}}, 24);
+MeshData Cylinder(int segments) {
+    MeshData m = Lathe({{0.5f, -1.0f, 1.0f, 0.0f}, {0.5f, 1.0f, 1.0f, 0.0f}}, segments);
     for (float sign : {-1.0f, 1.0f}) {
         auto center = static_cast<std::uint32_t>(m.vertices.size());
         glm::vec3 n(0.0f, sign, 0.0f);
         m.vertices.push_back({{0.0f, sign, 0.0f}, n});
-        for (int s = 0; s <= 24; ++s) {
-            float a = glm::two_pi<float>() * static_cast<float>(s) / 24.0f;
+        for (int s = 0; s <= segments; ++s) {
+            float a = glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(segments);
             m.vertices.push_back({{0.5f * std::cos(a), sign, 0.5f * std::sin(a)}, n});
         }
-        for (std::uint32_t s = 0; s < 24; ++s) {
+        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
             std::uint32_t a = center + 1 + s, b = a + 1;
             if (sign > 0)
                 m.indices.insert(m.indices.end(), {center, b, a});
@@ -106,16 +107,32 @@ std::string_view PrimitiveMeshName(PrimitiveMesh mesh) {
     return Names[static_cast<int>(mesh)];
 }
 
-MeshData BuildPrimitiveMesh(PrimitiveMesh mesh) {
+int RoundSegments(MeshDetail detail) {
+    switch (detail) {
+        case MeshDetail::Full:
+            return 24;
+        case MeshDetail::Medium:
+            return 12;
+        case MeshDetail::Low:
+            return 8;
+    }
+    return 24;
+}
+
+MeshData BuildPrimitiveMesh(PrimitiveMesh mesh, MeshDetail detail) {
+    // Rings from pole to pole: an even number, so a capsule can split its
+    // sphere at the equator.
+    const int segments = RoundSegments(detail);
+    const int rings = detail == MeshDetail::Full ? 16 : detail == MeshDetail::Medium ? 8 : 6;
     switch (mesh) {
         case PrimitiveMesh::Box:
             return Box();
         case PrimitiveMesh::Sphere:
-            return Sphere(0.5f, 0.0f, 16);
+            return Sphere(0.5f, 0.0f, rings, segments);
         case PrimitiveMesh::Capsule:
-            return Sphere(0.5f, 0.5f, 16);
+            return Sphere(0.5f, 0.5f, rings, segments);
         case PrimitiveMesh::Cylinder:
-            return Cylinder();
+            return Cylinder(segments);
         case PrimitiveMesh::Plane: {
             MeshData m;
             AddQuad(m, {-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}, {0, 1, 0});

@@ -20,6 +20,18 @@ enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Plane, Quad };
 
 inline constexpr int PrimitiveMeshCount = 6;
 
+// How finely the round primitives (sphere, capsule, cylinder) are
+// tessellated; boxes, planes and quads are the same at every level. The
+// coarser levels are for shapes only a few pixels across, where the extra
+// triangles of the finer ones change no pixel but still cost their vertex
+// and set-up work.
+enum class MeshDetail : std::uint8_t { Full, Medium, Low };
+
+inline constexpr int MeshDetailCount = 3;
+
+// Segments around the axis of the round primitives at `detail` (24, 12, 8).
+int RoundSegments(MeshDetail detail);
+
 // "box", "sphere", "capsule", "cylinder", "plane", "quad"; nullopt otherwise.
 std::optional<PrimitiveMesh> ParsePrimitiveMesh(std::string_view name);
 std::string_view PrimitiveMeshName(PrimitiveMesh mesh);
@@ -31,12 +43,14 @@ struct MeshVertex {
 
 struct MeshData {
     std::vector<MeshVertex> vertices;
-    std::vector<std::uint32_t> indices;  // triangles, clockwise seen from outside (left-handed)
+    // Triangles, clockwise seen from outside (left-handed); the renderer
+    // culls the far sides of closed shapes by it.
+    std::vector<std::uint32_t> indices;
 };
 
-// The triangles of a primitive, built on demand (the GL backend uploads
-// each once).
-MeshData BuildPrimitiveMesh(PrimitiveMesh mesh);
+// The triangles of a primitive at a level of detail, built on demand (the
+// GL backend uploads each once).
+MeshData BuildPrimitiveMesh(PrimitiveMesh mesh, MeshDetail detail = MeshDetail::Full);
 
 // Half extents of the unit shape's bounding box, for culling and sorting.
 glm::vec3 PrimitiveHalfExtents(PrimitiveMesh mesh);

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +33,17 @@ struct FrameView {
 
 struct MeshDraw {
     PrimitiveMesh mesh = PrimitiveMesh::Box;
+    MeshDetail detail = MeshDetail::Full;  // tessellation of a round mesh
     glm::mat4 model{1.0f};
     Color color{1.0f};        // base colour, tint applied; alpha < 1 blends
     Color topColor{1.0f};     // colour of upward faces where topBlend > 0
     float topBlend = 0.0f;    // 0: no top colour, 1: upward faces fully topColor
     float saturation = 1.0f;  // 0 grey, 1 as is, above 1 more vivid
+};
+
+struct BlobShadow {
+    glm::vec3 centre{0.0f};
+    float radius = 0.5f;  // metres
 };
 
 // A mesh held in memory (MeshFilter), shaded by its material; with a shader
@@ -63,6 +70,12 @@ public:
     // Opaque meshes come first, then paint, shadows, transparent meshes
     // (back to front) and billboards (back to front).
     virtual void DrawMesh(const MeshDraw& draw) = 0;
+    // Many meshes at once, drawn as DrawMesh would draw each in turn. Callers
+    // put draws of one mesh and detail next to each other: a backend may
+    // draw each such run in one call (the GL backend instances it).
+    virtual void DrawMeshes(std::span<const MeshDraw> draws) {
+        for (const MeshDraw& d : draws) DrawMesh(d);
+    }
     // Drawn right after the opaque meshes (transparent ones after the
     // transparent meshes). A backend that only knows primitives skips them.
     virtual void DrawCustomMesh(const CustomMeshDraw&) {}
@@ -71,6 +84,10 @@ public:
     virtual void DrawPaint(PaintSurface& surface, const glm::mat4& face) = 0;
     // A soft dark disc on the ground, `radius` metres.
     virtual void DrawBlobShadow(const glm::vec3& centre, float radius) = 0;
+    // Every shadow of a frame at once (the GL backend uploads them together).
+    virtual void DrawBlobShadows(std::span<const BlobShadow> shadows) {
+        for (const BlobShadow& s : shadows) DrawBlobShadow(s.centre, s.radius);
+    }
     virtual void DrawBillboards(const std::vector<Billboard>& billboards) = 0;
     virtual void EndFrame() = 0;
 
@@ -143,6 +160,10 @@ public:
     FrameView view;
     std::vector<Command> commands;
     int frames = 0;
+    // Calls of this frame that drew meshes (DrawMesh and DrawMeshes) and
+    // shadows (DrawBlobShadow and DrawBlobShadows); each draw inside is
+    // one command.
+    int meshCalls = 0, shadowCalls = 0;
     // Offscreen targets alive now, with their descriptions.
     std::map<RenderTargetId, RenderTargetDesc> liveTargets;
     RenderTargetId nextTarget = 1;
@@ -150,8 +171,16 @@ public:
     void BeginFrame(const FrameView& v) override {
         view = v;
         commands.clear();
+        meshCalls = shadowCalls = 0;
     }
-    void DrawMesh(const MeshDraw& draw) override { Add(Kind::Mesh).mesh = draw; }
+    void DrawMesh(const MeshDraw& draw) override {
+        ++meshCalls;
+        Add(Kind::Mesh).mesh = draw;
+    }
+    void DrawMeshes(std::span<const MeshDraw> draws) override {
+        ++meshCalls;
+        for (const MeshDraw& d : draws) Add(Kind::Mesh).mesh = d;
+    }
     void DrawCustomMesh(const CustomMeshDraw& draw) override {
         Add(Kind::CustomMesh).custom = draw;
     }
@@ -159,15 +188,23 @@ public:
         Add(Kind::Paint).surface = &surface;
     }
     void DrawBlobShadow(const glm::vec3& centre, float radius) override {
-        Command& c = Add(Kind::Shadow);
-        c.centre = centre;
-        c.radius = radius;
+        ++shadowCalls;
+        AddShadow(centre, radius);
+    }
+    void DrawBlobShadows(std::span<const BlobShadow> shadows) override {
+        ++shadowCalls;
+        for (const BlobShadow& s : shadows) AddShadow(s.centre, s.radius);
     }
     void DrawBillboards(const std::vector<Billboard>& b) override {
         Add(Kind::Billboards).billboards = b;
     }
     void EndFrame() override { ++frames; }
 
+    void AddShadow(const glm::vec3& centre, float radius) {
+        Command& c = Add(Kind::Shadow);
+        c.centre = centre;
+        c.radius = radius;
+    }
     RenderTargetId CreateRenderTarget(const RenderTargetDesc& desc) override {
         RenderTargetId id = nextTarget++;
         liveTargets[id] = desc;

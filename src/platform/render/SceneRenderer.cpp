@@ -1,7 +1,11 @@
 #include "platform/render/SceneRenderer.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <span>
 
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -18,6 +22,9 @@ namespace {
 // fights the floor for depth.
 constexpr float PaintLift = 0.01f;
 constexpr float ShadowLift = 0.02f;
+
+// Pixels a coarser round mesh's outline may fall inside the true curve.
+constexpr float MaxOutlineError = 0.25f;
 
 float ViewDepth(const FrameView& view, const glm::vec3& world) {
     return (view.view * glm::vec4(world, 1.0f)).z;
@@ -100,13 +107,98 @@ FrameView SceneRenderer::ViewOf(const Camera& camera, int width, int height) {
 
 MeshDraw SceneRenderer::ShadeOf(const Material& material) {
     MeshDraw draw;
-    draw.color = material.GetColor(Material::MainColor) * material.GetColor(Material::Tint);
+    draw.color = material.GetColor(Material::MainColor);
     if (material.HasColor(Material::TopColor)) {
         draw.topColor = material.GetColor(Material::TopColor);
         draw.topBlend = 0.6f;
     }
     draw.saturation = material.GetFloat(Material::Saturation, 1.0f);
     return draw;
+}
+
+MeshDetail SceneRenderer::DetailFor(const FrameView& view, const glm::vec3& centre, float radius) {
+    // Pixels per metre: the projection's vertical scale over half the
+    // drawable's height, divided by the distance under perspective (taken
+    // to the shape's near side, so the estimate errs towards finer).
+    float perMetre = view.projection[1][1] * 0.5f * static_cast<float>(view.height);
+    const bool perspective = view.projection[2][3] != 0.0f;
+    if (perspective) {
+        float nearSide = ViewDepth(view, centre) - radius;
+        if (nearSide <= 1e-3f) return MeshDetail::Full;
+        perMetre /= nearSide;
+    }
+    const float pixels = std::abs(radius * perMetre);
+    for (MeshDetail detail : {MeshDetail::Low, MeshDetail::Medium}) {
+        // How far a chord of the tessellated outline falls inside the circle.
+        float segmentAngle = glm::pi<float>() / static_cast<float>(RoundSegments(detail));
+        if (pixels * (1.0f - std::cos(segmentAngle)) <= MaxOutlineError) return detail;
+    }
+    return MeshDetail::Full;
+}
+
+void SceneRenderer::Submit(MeshDraw draw, PrimitiveMesh mesh, MeshDetail detail,
+                           const glm::mat4& model, const FrameView& view) {
+    draw.mesh = mesh;
+    draw.detail = detail;
+    draw.model = model;
+    if (draw.color.a < 0.999f)
+        transparent.push_back({ViewDepth(view, glm::vec3(model[3])),
+                               static_cast<std::uint32_t>(transparent.size()), draw});
+    else
+        opaque.push_back(draw);
+}
+
+void SceneRenderer::AddCharacter(SkinnedMeshRenderer& r, const FrameView& view) {
+    // Each part's matrix is computed once: it places the part, sizes it on
+    // screen and centres the shadow. The detail is chosen part by part: a
+    // hand is a few pixels across long before the chest is, and the
+    // outline test keeps every part within half a pixel of its full-detail
+    // self either way.
+    MeshDraw shade = ShadeOf(r.GetMaterial());
+    glm::vec3 sum(0.0f);
+    for (std::size_t i = 0; i < r.parts.size(); ++i) {
+        glm::mat4 model = r.PartMatrix(i);
+        glm::vec3 at(model[3]);
+        sum += at;
+        auto mesh = r.PartMesh(i);
+        if (!mesh) continue;
+        MeshDetail detail = MeshDetail::Full;
+        if (levelOfDetail) {
+            float extent =
+                std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                          glm::length(glm::vec3(model[2]))});
+            detail = DetailFor(view, at, 0.5f * extent);
+        }
+        Submit(shade, *mesh, detail, model, view);
+    }
+    glm::vec3 centre = r.GetTransform().Position();
+    if (!r.parts.empty()) {
+        glm::vec3 mean = sum / static_cast<float>(r.parts.size());
+        centre = {mean.x, centre.y, mean.z};
+    }
+
+    // The blob shadow: centred under the parts, on the paint surface below
+    // it when there is one, else at the root's height.
+    if (r.shadowRadius <= 0.0f) return;
+    for (PaintSurface* s : surfaces) {
+        if (s->Covers(centre, 3.0f)) {
+            centre.y = s->SurfaceHeightAt(centre);
+            break;
+        }
+    }
+    shadows.push_back({centre + glm::vec3(0.0f, ShadowLift, 0.0f), r.shadowRadius});
+}
+
+void SceneRenderer::SortOpaque() {
+    constexpr int Keys = PrimitiveMeshCount * MeshDetailCount;
+    auto key = [](const MeshDraw& d) {
+        return static_cast<int>(d.mesh) * MeshDetailCount + static_cast<int>(d.detail);
+    };
+    std::array<std::uint32_t, Keys + 1> start{};
+    for (const MeshDraw& d : opaque) ++start[key(d) + 1];
+    for (int k = 0; k < Keys; ++k) start[k + 1] += start[k];
+    sortedOpaque.resize(opaque.size());
+    for (const MeshDraw& d : opaque) sortedOpaque[start[key(d)]++] = d;
 }
 
 void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int height) {
@@ -130,6 +222,8 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
         return;
     }
     transparent.clear();
+    opaque.clear();
+    shadows.clear();
     billboards.clear();
     meshes.clear();
     skinned.clear();
@@ -140,27 +234,25 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
     for (const auto& root : scene.Roots()) Collect(*root);
     SetUpPasses(backend, view);
     RunPasses(RenderPassEvent::BeforeOpaques);
-    auto submit = [&](MeshDraw draw, PrimitiveMesh mesh, const glm::mat4& model) {
-        draw.mesh = mesh;
-        draw.model = model;
-        if (draw.color.a < 0.999f)
-            transparent.push_back({ViewDepth(view, glm::vec3(model[3])),
-                                   static_cast<std::uint32_t>(transparent.size()), draw});
-        else
-            backend.DrawMesh(draw);
-    };
 
-    // 1. Opaque meshes (transparent ones are kept for later).
+    // 1. Opaque meshes, one batch per mesh and detail (transparent ones are
+    //    kept for later). Characters also leave their shadows for step 3.
     for (MeshRenderer* r : meshes) {
         if (!CameraDraws(*r)) continue;
         if (auto mesh = r->Mesh())
-            submit(ShadeOf(r->GetMaterial()), *mesh, r->GetTransform().LocalToWorld());
+            Submit(ShadeOf(r->GetMaterial()), *mesh, MeshDetail::Full,
+                   r->GetTransform().LocalToWorld(), view);
     }
-    for (SkinnedMeshRenderer* r : skinned) {
-        if (!CameraDraws(*r)) continue;
-        MeshDraw shade = ShadeOf(r->GetMaterial());
-        for (std::size_t i = 0; i < r->parts.size(); ++i)
-            if (auto mesh = r->PartMesh(i)) submit(shade, *mesh, r->PartMatrix(i));
+    for (SkinnedMeshRenderer* r : skinned)
+        if (CameraDraws(*r)) AddCharacter(*r, view);
+    SortOpaque();
+    for (std::size_t first = 0; first < sortedOpaque.size();) {
+        std::size_t last = first + 1;
+        while (last < sortedOpaque.size() && sortedOpaque[last].mesh == sortedOpaque[first].mesh &&
+               sortedOpaque[last].detail == sortedOpaque[first].detail)
+            ++last;
+        backend.DrawMeshes(std::span<const MeshDraw>(sortedOpaque).subspan(first, last - first));
+        first = last;
     }
     SubmitMeshFilters(backend, false);
 
@@ -176,25 +268,8 @@ void SceneRenderer::Render(Scene& scene, RenderBackend& backend, int width, int 
         backend.DrawPaint(*s, face);
     }
 
-    // 3. A blob shadow under each character: centred under its parts, on the
-    //    paint surface below it when there is one, else at its root's height.
-    for (SkinnedMeshRenderer* r : skinned) {
-        if (r->shadowRadius <= 0.0f) continue;
-        glm::vec3 centre = r->GetTransform().Position();
-        if (!r->parts.empty()) {
-            glm::vec3 sum(0.0f);
-            for (std::size_t i = 0; i < r->parts.size(); ++i) sum += glm::vec3(r->PartMatrix(i)[3]);
-            glm::vec3 mean = sum / static_cast<float>(r->parts.size());
-            centre = {mean.x, centre.y, mean.z};
-        }
-        for (PaintSurface* s : surfaces) {
-            if (s->Covers(centre, 3.0f)) {
-                centre.y = s->SurfaceHeightAt(centre);
-                break;
-            }
-        }
-        backend.DrawBlobShadow(centre + glm::vec3(0.0f, ShadowLift, 0.0f), r->shadowRadius);
-    }
+    // 3. The characters' blob shadows, all in one call.
+    if (!shadows.empty()) backend.DrawBlobShadows(shadows);
 
     RunPasses(RenderPassEvent::BeforeTransparents);
 

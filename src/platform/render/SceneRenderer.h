@@ -33,9 +33,19 @@ public:
     // pixels (perspective from fieldOfView and the aspect, left-handed).
     static FrameView ViewOf(const Camera& camera, int width, int height);
 
-    // The shading values of a material for a mesh: colour times "_Tint",
-    // "_TopColor" on upward faces, "_Saturation".
+    // The shading values of a material for a mesh: "_MainColor", "_TopColor"
+    // on upward faces, "_Saturation". "_Tint" does not multiply the colour:
+    // the team colouring writes the team colour into both, and the product
+    // would show every team darker than its colour.
     static MeshDraw ShadeOf(const Material& material);
+
+    // The level of detail for a round shape of `radius` metres centred at
+    // `centre`: the coarsest whose outline stays within half a pixel of the
+    // true curve on screen, so only what is a few pixels across gets coarser.
+    static MeshDetail DetailFor(const FrameView& view, const glm::vec3& centre, float radius);
+
+    // Off: every character part is drawn at full detail (for comparisons).
+    bool levelOfDetail = true;
 
     // Issues the frame to `backend`. Without a camera the frame is cleared
     // to dark grey (and a warning is logged once per scene).
@@ -57,7 +67,19 @@ private:
         float depth;
         std::uint32_t index;
     };
+    // Orders the frame's opaque draws by mesh and detail (a counting sort,
+    // stable), so each run goes to the backend as one batch.
+    void SortOpaque();
+    // A character's parts, each at the detail its size on screen allows, and
+    // its shadow.
+    void AddCharacter(SkinnedMeshRenderer& r, const FrameView& view);
+    // Keeps a draw for the opaque batches or, when see-through, for sorting.
+    void Submit(MeshDraw draw, PrimitiveMesh mesh, MeshDetail detail, const glm::mat4& model,
+                const FrameView& view);
+
     std::vector<Sorted> transparent;
+    std::vector<MeshDraw> opaque, sortedOpaque;
+    std::vector<BlobShadow> shadows;
     std::vector<Billboard> billboards, sortedBillboards;
     std::vector<BillboardKey> billboardKeys;
     std::vector<MeshRenderer*> meshes;
