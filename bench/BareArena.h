@@ -11,7 +11,7 @@
 //   - MeasureBareFrames: a benchmark loop over it with the counters every
 //     world benchmark reports (allocations per frame, agents, bodies).
 // Our navigation only builds the mesh; the crowd is Detour's own, with the
-// agent settings of BareDetour.h.
+// agent settings of BareDetour.h unless the caller gives its own.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <recastnavigation/DetourCrowd.h>
@@ -161,7 +161,8 @@ struct BareCharacter {
 // bones are.
 class BareArena {
 public:
-    explicit BareArena(int characters, int triggers = TriggerCount, int followers = 0) {
+    explicit BareArena(int characters, int triggers = TriggerCount, int followers = 0,
+                       const dtCrowdAgentParams& params = BareAgentParams()) {
         for (const Box& box : ArenaBoxes()) {
             Platform::SceneObject& object = meshScene.CreateObject("Box");
             object.GetTransform().SetPosition(box.position);
@@ -184,7 +185,6 @@ public:
                 std::make_unique<btBoxShape>(btVector3(box.size.x, box.size.y, box.size.z) * 0.5f),
                 At(box.position), btCollisionObject::CF_STATIC_OBJECT);
 
-        dtCrowdAgentParams params = BareAgentParams();
         walkers.resize(static_cast<std::size_t>(characters));
         for (BareCharacter& c : walkers) {
             c.feet = destinations->Next();

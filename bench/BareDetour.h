@@ -18,3 +18,14 @@ inline dtCrowdAgentParams BareAgentParams() {
                          DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     return params;
 }
+
+// The same from an agent's own settings (a template's, say).
+inline dtCrowdAgentParams BareAgentParams(const Platform::NavMeshAgent& agent) {
+    dtCrowdAgentParams params = BareAgentParams();
+    params.radius = agent.radius;
+    params.height = agent.height;
+    params.maxAcceleration = agent.acceleration;
+    params.maxSpeed = agent.speed;
+    params.collisionQueryRange = agent.neighbourRange;
+    return params;
+}

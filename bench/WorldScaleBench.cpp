@@ -1,12 +1,14 @@
 // How the world frame grows with the crowd, next to the bare libraries: the
 // 40 x 40 arena with a rim of walls and ten obstacle boxes (colliders and
 // navigation sources, the navigation mesh built once) and 20 kinematic
-// sphere triggers moved along circles, with N characters walking to random
-// destinations (each picks a new one when it arrives):
+// sphere triggers moved along circles (balls in flight, on the balls'
+// layer), with N characters walking to random destinations (each picks a
+// new one when it arrives), under the game scene's layer matrix:
 //   - TemplateWorldFrame/N: N full character templates (Templates/Unit, with
 //     their ragdoll bones, animator and agent), one Scene::Frame(1/60);
 //   - BareWorldFrame/N: the bare Bullet step and DetourCrowd update of the
-//     same capsules and agents (same agent settings, same fixed 0.02 s step;
+//     same capsules and agents (the character template's agent settings,
+//     same fixed 0.02 s step;
 //     BareArena.h, shared with the other world benchmarks).
 // Both report the time and the heap allocations of a steady-state frame
 // (operator new and the libraries' own allocators); the summary after the
@@ -54,6 +56,12 @@ namespace {
 
 using namespace Platform;
 using namespace BenchArena;
+
+// The game's layers (Templates/Character, Templates/StandartBall): the
+// triggers stand for flying balls.
+constexpr int CharacterLayer = 8;
+constexpr int BallLayer = 9;
+constexpr int BoneLayer = 12;
 
 // --- Our layer -------------------------------------------------------------------
 
@@ -111,6 +119,11 @@ void AddCharacter(OurWorld& world, const Template& unit) {
 std::unique_ptr<OurWorld> MakeOurWorld(int characters) {
     auto world = std::make_unique<OurWorld>();
     Scene& scene = *world->scene;
+    // The game scene's layer matrix (its PhysicsLayerSettings): the bones
+    // never meet their own capsule, nor the balls.
+    auto& physics = scene.GetService<PhysicsWorld>();
+    physics.SetLayerCollision(BoneLayer, CharacterLayer, false);
+    physics.SetLayerCollision(BallLayer, BoneLayer, false);
     for (const Box& box : ArenaBoxes()) {
         SceneObject& object = scene.CreateObject(box.walkable ? "Floor" : "Wall");
         object.GetTransform().SetPosition(box.position);
@@ -126,6 +139,7 @@ std::unique_ptr<OurWorld> MakeOurWorld(int characters) {
     for (int i = 0; i < characters; ++i) AddCharacter(*world, *unit);
     for (int i = 0; i < TriggerCount; ++i) {
         SceneObject& ball = scene.CreateObject("Trigger");
+        ball.SetLayer(BallLayer);
         ball.GetTransform().SetPosition(TriggerPosition(i, 0.0));
         auto& sphere = ball.AddComponent<SphereCollider>();
         sphere.SetRadius(TriggerRadius);
@@ -150,8 +164,10 @@ void BM_TemplateWorldFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         static_cast<double>(AllAllocations() - allocationsBefore) / static_cast<double>(frames);
     state.counters["agents"] = world->scene->GetService<Navigation>().ActiveAgentCount();
-    state.counters["bodies"] =
-        world->scene->GetService<PhysicsWorld>().BulletWorld().getNumCollisionObjects();
+    btDiscreteDynamicsWorld& bullet = world->scene->GetService<PhysicsWorld>().BulletWorld();
+    state.counters["bodies"] = bullet.getNumCollisionObjects();
+    state.counters["pairs"] = bullet.getPairCache()->getNumOverlappingPairs();
+    state.counters["manifolds"] = bullet.getDispatcher()->getNumManifolds();
 }
 BENCHMARK(BM_TemplateWorldFrame)
     ->ArgName("N")
@@ -163,8 +179,16 @@ BENCHMARK(BM_TemplateWorldFrame)
 
 // --- Bare Bullet and DetourCrowd ---------------------------------------------
 
+// The agent settings of the character template.
+dtCrowdAgentParams TemplateAgentParams() {
+    Scene scratch("Template");
+    SceneObject& unit = scratch.Instantiate(*Resources::Load<Template>("Templates/Unit"),
+                                            glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
+    return BareAgentParams(*unit.GetComponent<NavMeshAgent>());
+}
+
 void BM_BareWorldFrame(benchmark::State& state) {
-    BareArena arena(static_cast<int>(state.range(0)));
+    BareArena arena(static_cast<int>(state.range(0)), TriggerCount, 0, TemplateAgentParams());
     MeasureBareFrames(state, arena);
 }
 BENCHMARK(BM_BareWorldFrame)

@@ -1,6 +1,9 @@
 # arena_layer(NAME DIRS <dir>... [EXCLUDE <regex>] LINKS <link args>): one
-# shared library from every .cpp under the DIRS. A layer with no sources yet
-# is an interface target, so folders can fill in without touching the build.
+# shared library from every .cpp under the DIRS, compiled once into the
+# object library NAME_objects. Tests and benchmarks link the shared layers;
+# the shipped program links the object files of every layer itself (see
+# arena_program). A layer with no sources yet is an interface target, so
+# folders can fill in without touching the build.
 function(arena_layer name)
   cmake_parse_arguments(L "" "EXCLUDE" "DIRS;LINKS" ${ARGN})
   set(sources)
@@ -11,19 +14,54 @@ function(arena_layer name)
   if(L_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${L_EXCLUDE}")
   endif()
+  # The object files see the layers below through their object libraries,
+  # so a program linking objects never also loads a shared layer.
+  set(object_links ${L_LINKS})
+  list(TRANSFORM object_links REPLACE "^(arena_[a-z]+)$" "\\1_objects")
   if(sources)
-    add_library(${name} SHARED ${sources})
+    add_library(${name}_objects OBJECT ${sources})
+    set_target_properties(${name}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_include_directories(${name}_objects PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name}_objects ${object_links})
+    add_library(${name} SHARED $<TARGET_OBJECTS:${name}_objects>)
     # Shared layers run every static registration of their components, and
     # --no-undefined makes a call into a higher layer a link error.
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name} ${L_LINKS})
   else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    foreach(target ${name} ${name}_objects)
+      add_library(${target} INTERFACE)
+      target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    endforeach()
     list(TRANSFORM L_LINKS REPLACE "^(PUBLIC|PRIVATE)$" "INTERFACE")
+    list(TRANSFORM object_links REPLACE "^(PUBLIC|PRIVATE)$" "INTERFACE")
     target_link_libraries(${name} ${L_LINKS})
+    target_link_libraries(${name}_objects ${object_links})
   endif()
+endfunction()
+
+# arena_program(NAME SOURCES <src>... LAYERS <layer>...): an executable that
+# carries the object files of the LAYERS itself instead of loading them as
+# shared libraries at start-up. Object files are linked whole (archive
+# members nobody calls would be dropped), so every component registration
+# of every layer comes along; each layer's shared library is still built
+# and linked with --no-undefined, which keeps the layer checks.
+function(arena_program name)
+  cmake_parse_arguments(P "" "" "SOURCES;LAYERS" ${ARGN})
+  add_executable(${name} ${P_SOURCES})
+  # Nothing registers itself from a library the program does not call, so
+  # libraries it does not use are left out (the global --no-as-needed is for
+  # the shared layers).
+  target_link_options(${name} PRIVATE -Wl,--as-needed)
+  foreach(layer ${P_LAYERS})
+    target_link_libraries(${name} PRIVATE ${layer}_objects)
+    # Building the program alone still runs each layer's link check.
+    get_target_property(kind ${layer} TYPE)
+    if(kind STREQUAL "SHARED_LIBRARY")
+      add_dependencies(${name} ${layer})
+    endif()
+  endforeach()
 endfunction()
 
 # arena_test_suite(NAME DIR <libs>): one GoogleTest binary from every .cpp

@@ -49,6 +49,11 @@ const ComponentType* TypeRegistry::FindComponent(std::type_index type) {
     return it == names.end() ? nullptr : FindComponent(it->second);
 }
 
+std::uint32_t TypeRegistry::ContactHooksOf(const Component& component) {
+    const ComponentType* type = FindComponent(std::type_index(typeid(component)));
+    return type ? type->contactHooks : HearsAllContacts;
+}
+
 const AssetType* TypeRegistry::FindAsset(std::string_view name) {
     auto& m = TheRegistry().assets;
     auto it = m.find(name);

@@ -17,10 +17,31 @@
 
 namespace Platform {
 
+// Which contact hooks a class overrides: the physics world leaves out the
+// pairs of colliders that nobody on either object would hear of.
+enum ContactHookBits : std::uint32_t {
+    HearsTriggers = 1u << 0,    // OnTriggerEnter or OnTriggerExit
+    HearsCollisions = 1u << 1,  // OnCollisionEnter or OnCollisionExit
+    HearsAllContacts = HearsTriggers | HearsCollisions,
+};
+
+template <class T>
+constexpr std::uint32_t ContactHooksOf() {
+    std::uint32_t mask = 0;
+    if (!std::is_same_v<decltype(&T::OnTriggerEnter), decltype(&Component::OnTriggerEnter)> ||
+        !std::is_same_v<decltype(&T::OnTriggerExit), decltype(&Component::OnTriggerExit)>)
+        mask |= HearsTriggers;
+    if (!std::is_same_v<decltype(&T::OnCollisionEnter), decltype(&Component::OnCollisionEnter)> ||
+        !std::is_same_v<decltype(&T::OnCollisionExit), decltype(&Component::OnCollisionExit)>)
+        mask |= HearsCollisions;
+    return mask;
+}
+
 struct ComponentType {
     std::string name;
     std::unique_ptr<Component> (*create)() = nullptr;
     std::uint32_t hookMask = 0;
+    std::uint32_t contactHooks = HearsAllContacts;
     int executionOrder = 0;
     std::type_index type = typeid(void);
 };
@@ -39,11 +60,14 @@ public:
     static const ComponentType* FindComponent(std::type_index type);
     static const AssetType* FindAsset(std::string_view name);
     static const AssetType* FindAsset(std::type_index type);
+    // The contact hooks the component's class overrides (ContactHookBits);
+    // a class that is not registered may hear anything.
+    static std::uint32_t ContactHooksOf(const Component& component);
 
     template <class T>
     static bool RegisterComponent(const char* name) {
         AddComponent({name, [] { return std::unique_ptr<Component>(new T()); }, HookMaskOf<T>(),
-                      ExecutionOrderOf<T>(), typeid(T)});
+                      Platform::ContactHooksOf<T>(), ExecutionOrderOf<T>(), typeid(T)});
         return true;
     }
     template <class T>

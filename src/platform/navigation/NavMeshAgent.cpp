@@ -1,5 +1,6 @@
 #include "platform/navigation/NavMeshAgent.h"
 
+#include <fmt/format.h>
 #include <recastnavigation/DetourCrowd.h>
 
 #include "platform/navigation/Navigation.h"
@@ -28,6 +29,14 @@ void NavMeshAgent::OnEnable() {
 void NavMeshAgent::OnDisable() {
     // The scene may be tearing down without ever having made the service.
     if (auto* service = GetScene().TryGetService<Navigation>()) service->Unregister(*this);
+}
+
+void NavMeshAgent::CheckFields(std::vector<FieldProblem>& problems) const {
+    if (!(neighbourRange > 0.0f))
+        problems.push_back({"neighbourRange", fmt::format("{} is not above 0", neighbourRange)});
+    if (maxNeighbours < 1 || maxNeighbours > MaxNeighboursLimit)
+        problems.push_back({"maxNeighbours", fmt::format("{} is outside 1 to {}", maxNeighbours,
+                                                         MaxNeighboursLimit)});
 }
 
 bool NavMeshAgent::SetDestination(const glm::vec3& point) {

@@ -42,6 +42,14 @@ public:
     // for radius 0.5 and height 2).
     float radius = 0.5f;
     float height = 2.0f;
+    // How far around it (units) the agent looks for other agents and walls
+    // to steer around, and how many of the nearest agents found it steers
+    // around, 1 to MaxNeighboursLimit. What a crowd step costs grows with
+    // both: a sparse arena does with a short range, a packed one with a
+    // small cap. The cap takes the agents found at the previous step.
+    static constexpr int MaxNeighboursLimit = 6;
+    float neighbourRange = 6.0f;
+    int maxNeighbours = MaxNeighboursLimit;
     // Turn the object towards its velocity while it follows a path.
     bool updateRotation = true;
     // Holds the agent on its path, like speed 0, without touching `speed`.
@@ -72,6 +80,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void CheckFields(std::vector<FieldProblem>& problems) const override;
 
     void VisitFields(FieldVisitor& v) override {
         v.Field("speed", speed);
@@ -81,6 +90,8 @@ public:
         v.Field("radius", radius);
         v.Field("height", height);
         v.Field("updateRotation", updateRotation);
+        v.Field("neighbourRange", neighbourRange);
+        v.Field("maxNeighbours", maxNeighbours);
     }
 
 private:

@@ -23,7 +23,6 @@ constexpr const char* Module = "navigation";
 
 // Steering values every agent shares (DetourCrowd's tested defaults for
 // characters of radius 0.5).
-constexpr float CollisionQueryRange = 6.0f;
 constexpr float PathOptimizationRange = 15.0f;
 constexpr float SeparationWeight = 2.0f;
 constexpr unsigned char UpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
@@ -51,13 +50,43 @@ void ZeroVelocity(dtCrowdAgent& agent) {
     for (float* v : {agent.vel, agent.nvel, agent.dvel}) v[0] = v[1] = v[2] = 0.0f;
 }
 
-dtCrowdAgentParams ParamsOf(const NavMeshAgent& agent, float maxSpeed) {
+static_assert(NavMeshAgent::MaxNeighboursLimit == DT_CROWDAGENT_MAX_NEIGHBOURS);
+// The crowd's neighbour grid is searched over the whole range: no agent
+// looks further than this.
+constexpr float MaxNeighbourRange = 50.0f;
+
+float FullNeighbourRange(const NavMeshAgent& agent) {
+    float range = agent.neighbourRange;
+    if (!(range > 0.01f)) return 0.01f;  // NaN too
+    return std::min(range, MaxNeighbourRange);
+}
+
+// The range that keeps the agent to its cap of neighbours: the crowd finds
+// the nearest agents within the range (up to its own limit, sorted by
+// distance) and steers around all it found, so a range that stops between
+// the cap-th and the next one of the last step caps it. Fewer than the cap
+// found: the full range again; exactly the cap: the range stays, so a
+// steady crowd does not swing between the two.
+float CappedNeighbourRange(const NavMeshAgent& agent, const dtCrowdAgent& crowdAgent) {
+    float full = FullNeighbourRange(agent);
+    int cap = std::clamp(agent.maxNeighbours, 1, NavMeshAgent::MaxNeighboursLimit);
+    if (cap >= DT_CROWDAGENT_MAX_NEIGHBOURS) return full;
+    if (crowdAgent.nneis > cap) {
+        float inner = std::sqrt(crowdAgent.neis[cap - 1].dist);
+        float outer = std::sqrt(crowdAgent.neis[cap].dist);
+        return std::min(full, 0.5f * (inner + outer));
+    }
+    if (crowdAgent.nneis == cap) return std::min(full, crowdAgent.params.collisionQueryRange);
+    return full;
+}
+
+dtCrowdAgentParams ParamsOf(const NavMeshAgent& agent, float maxSpeed, float neighbourRange) {
     dtCrowdAgentParams params{};
     params.radius = std::max(agent.radius, 0.01f);
     params.height = std::max(agent.height, 0.01f);
     params.maxAcceleration = std::max(agent.acceleration, 0.0f);
     params.maxSpeed = maxSpeed;
-    params.collisionQueryRange = CollisionQueryRange;
+    params.collisionQueryRange = neighbourRange;
     params.pathOptimizationRange = PathOptimizationRange;
     params.separationWeight = SeparationWeight;
     params.updateFlags = UpdateFlags;
@@ -293,8 +322,8 @@ void Navigation::Insert(NavMeshAgent& agent) {
     // one that is not near the mesh stays out until its object is moved.
     glm::vec3 onMesh;
     if (!FindNearest(position, ToVec(crowd->getQueryHalfExtents()), onMesh)) return;
-    dtCrowdAgentParams params =
-        ParamsOf(agent, agent.isStopped ? 0.0f : std::max(agent.speed, 0.0f));
+    dtCrowdAgentParams params = ParamsOf(
+        agent, agent.isStopped ? 0.0f : std::max(agent.speed, 0.0f), FullNeighbourRange(agent));
     agent.crowdIndex = crowd->addAgent(&onMesh.x, &params);
     if (agent.crowdIndex < 0) {
         Log::Error(
@@ -357,10 +386,12 @@ void Navigation::SyncParameters(NavMeshAgent& agent) {
     bool arrived = agent.stoppingDistance > 0.0f && agent.hasPath() && !agent.pathPending() &&
                    agent.remainingDistance() <= agent.stoppingDistance;
     bool held = agent.isStopped || agent.speed <= 0.0f || arrived;
-    dtCrowdAgentParams wanted = ParamsOf(agent, held ? 0.0f : agent.speed);
+    dtCrowdAgentParams wanted =
+        ParamsOf(agent, held ? 0.0f : agent.speed, CappedNeighbourRange(agent, ag));
     const dtCrowdAgentParams& now = ag.params;
     if (wanted.maxSpeed != now.maxSpeed || wanted.maxAcceleration != now.maxAcceleration ||
-        wanted.radius != now.radius || wanted.height != now.height)
+        wanted.radius != now.radius || wanted.height != now.height ||
+        wanted.collisionQueryRange != now.collisionQueryRange)
         crowd->updateAgentParameters(agent.crowdIndex, &wanted);
     // A zero top speed alone still lets the agent brake over a few frames.
     if (held) ZeroVelocity(ag);

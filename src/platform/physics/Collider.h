@@ -21,6 +21,7 @@
 //
 // Sizes are in the object's local units and scale with its lossy scale; a
 // change of scale rebuilds the shape at the next step.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 
@@ -99,6 +100,12 @@ private:
     glm::vec3 approachAngularVelocity{0.0f};
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btRigidBody> bulletBody;
+    // The contact hooks the components of its object override
+    // (ContactHookBits), and the component list that was read from: a
+    // component added later may hear of pairs the world has left out.
+    std::uint32_t heardContacts = 0;
+    std::size_t heardComponentCount = 0;
+    const Component* heardLastComponent = nullptr;
 };
 
 }  // namespace Platform

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/assets/TypeRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
@@ -33,6 +34,33 @@ bool NearlyEqual(const glm::vec3& a, const glm::vec3& b) {
     return d.x <= tolerance && d.y <= tolerance && d.z <= tolerance;
 }
 
+// What the pair filter knows of a collider, kept in its Bullet body's second
+// user index (Bullet's default there, -1, keeps every pair).
+enum PairFlag : int {
+    PairStatic = 1 << 0,
+    PairDynamic = 1 << 1,
+    PairTrigger = 1 << 2,
+    PairHearsTriggers = 1 << 3,
+    PairHearsCollisions = 1 << 4,
+};
+
+// Makes only the pairs that can raise an event or push a body, on top of
+// the layer matrix (group and mask, as Bullet's own filter tests them).
+struct EventPairFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0,
+                                 btBroadphaseProxy* proxy1) const override {
+        if ((proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) == 0 ||
+            (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) == 0)
+            return false;
+        int a = static_cast<const btCollisionObject*>(proxy0->m_clientObject)->getUserIndex2();
+        int b = static_cast<const btCollisionObject*>(proxy1->m_clientObject)->getUserIndex2();
+        int either = a | b;
+        if (either & PairTrigger) return (either & PairHearsTriggers) != 0;
+        if ((a & b & PairStatic) != 0) return false;
+        return (either & (PairDynamic | PairHearsCollisions)) != 0;
+    }
+};
+
 int Depth(const SceneObject& object) {
     int depth = 0;
     for (const SceneObject* o = object.Parent(); o; o = o->Parent()) ++depth;
@@ -45,16 +73,24 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
     : scene(owner),
       collisionConfiguration(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher(std::make_unique<btCollisionDispatcher>(collisionConfiguration.get())),
+      pairFilter(std::make_unique<EventPairFilter>()),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
       dynamicsWorld(std::make_unique<btDiscreteDynamicsWorld>(
           dispatcher.get(), broadphase.get(), solver.get(), collisionConfiguration.get())) {
     layerMasks.fill(AllLayers);
     // Every kinematic body (a character's capsule and its standing bones)
-    // moves each step; searching its new pairs once per step, in the pair
-    // pass, costs less than a tree query at every move, and finds the same
-    // pairs before the narrowphase runs.
-    broadphase->m_deferedcollide = true;
+    // moves each step. Its bounds in the broadphase reach ahead along its
+    // motion by the body's own half size, so most steps it stays inside
+    // them and the tree is neither updated nor searched for new pairs; the
+    // pairs found are still checked by the narrowphase before they touch.
+    broadphase->m_deferedcollide = false;
+    broadphase->m_prediction = 1.0f;
+    broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
+    // Static colliders sleep in Bullet and PushTransforms updates their
+    // bounds when they move; refreshing every one at every step would also
+    // keep them all in the broadphase's tree of moving proxies.
+    dynamicsWorld->setForceUpdateAllAabbs(false);
     dynamicsWorld->setGravity(ToBullet(gravity));
 }
 
@@ -212,8 +248,31 @@ void PhysicsWorld::InsertIntoBullet(Collider& collider) {
     // bodies in a group that triggers never see.
     auto group = static_cast<int>(1u << layer);
     auto mask = static_cast<int>(layerMasks[layer]);
+    ReadListeners(collider);
+    MarkPairFlags(collider);
     dynamicsWorld->addRigidBody(collider.bulletBody.get(), group, mask);
     ApplyGravity(collider);
+}
+
+bool PhysicsWorld::ReadListeners(Collider& collider) {
+    const auto& components = collider.GetSceneObject().Components();
+    std::uint32_t heard = 0;
+    for (const auto& component : components) heard |= TypeRegistry::ContactHooksOf(*component);
+    bool more = (heard & ~collider.heardContacts) != 0;
+    collider.heardContacts = heard;
+    collider.heardComponentCount = components.size();
+    collider.heardLastComponent = components.empty() ? nullptr : components.back().get();
+    return more;
+}
+
+void PhysicsWorld::MarkPairFlags(Collider& collider) {
+    int flags = 0;
+    if (collider.kind == Collider::Kind::Static) flags |= PairStatic;
+    if (collider.kind == Collider::Kind::Dynamic) flags |= PairDynamic;
+    if (collider.isTrigger) flags |= PairTrigger;
+    if (collider.heardContacts & HearsTriggers) flags |= PairHearsTriggers;
+    if (collider.heardContacts & HearsCollisions) flags |= PairHearsCollisions;
+    collider.bulletBody->setUserIndex2(flags);
 }
 
 void PhysicsWorld::RemoveFromBullet(Collider& collider) {
@@ -431,6 +490,20 @@ void PhysicsWorld::SyncTransforms() {
 void PhysicsWorld::PushTransforms(bool stepping) {
     for (std::size_t i = 0; i < colliders.size(); ++i) {
         Collider& collider = *colliders[i];
+        // Components join at the end of their object's list or leave it: a
+        // list of another length or with another last entry may hear other
+        // contacts.
+        const auto& components = collider.GetSceneObject().Components();
+        if (stepping && (components.size() != collider.heardComponentCount ||
+                         components.back().get() != collider.heardLastComponent)) {
+            if (ReadListeners(collider)) {
+                // Someone on the object hears more now: the pairs left out
+                // so far are made again (open contacts stay open).
+                ReaddCollider(collider);
+                continue;
+            }
+            MarkPairFlags(collider);
+        }
         const Transform& transform = collider.GetTransform();
         if (stepping && !NearlyEqual(transform.LossyScale(), collider.builtScale)) {
             RebuildShape(collider);  // re-inserts at the current pose
@@ -453,7 +526,11 @@ void PhysicsWorld::PushTransforms(bool stepping) {
             body.setInterpolationWorldTransform(pose);
             if (collider.kind == Collider::Kind::Dynamic) body.activate(true);
         }
-        dynamicsWorld->updateSingleAabb(&body);
+        // The step itself updates the bounds of every awake moving body
+        // (kinematic ones never sleep, a teleported one was just woken);
+        // static ones only here, when they were moved.
+        if (!stepping || collider.kind == Collider::Kind::Static)
+            dynamicsWorld->updateSingleAabb(&body);
     }
 }
 

@@ -19,6 +19,13 @@
 // objects (its own included); a collider that leaves during delivery closes
 // its contacts after the current event, never in the middle of one.
 //
+// Pairs that can raise no event and push nothing are never made: a trigger
+// pair neither of whose objects has a component overriding a trigger hook,
+// and a solid pair of static or kinematic colliders neither of whose
+// objects overrides a collision hook (a standing character's kinematic
+// ragdoll bones against each other and the floor). A component added later
+// that hears contacts brings its collider's pairs back at the next step.
+//
 // Layers: every object is on one of 32 layers. Two colliders meet only when
 // their layers collide in the matrix (all pairs by default). Queries take a
 // mask of layers (bit n = layer n) and never hit trigger volumes; the
@@ -39,6 +46,7 @@
 class btDefaultCollisionConfiguration;
 class btCollisionDispatcher;
 class btDbvtBroadphase;
+struct btOverlapFilterCallback;
 class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btRigidBody;
@@ -145,6 +153,10 @@ private:
 
     // Steps of the above.
     void InsertIntoBullet(Collider& collider);
+    // Reads which contact hooks the collider's object has and hands Bullet's
+    // pair filter what it needs; true when the object hears more than before.
+    bool ReadListeners(Collider& collider);
+    void MarkPairFlags(Collider& collider);
     void RemoveFromBullet(Collider& collider);
     void ConfigureBody(Collider& collider);
     void ApplyGravity(Collider& collider);
@@ -176,6 +188,8 @@ private:
     // Bullet's pieces, destroyed in reverse order.
     std::unique_ptr<btDefaultCollisionConfiguration> collisionConfiguration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
+    // Outlives the broadphase, whose pair cache calls it.
+    std::unique_ptr<btOverlapFilterCallback> pairFilter;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamicsWorld;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <recastnavigation/DetourCrowd.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -372,6 +374,79 @@ TEST_F(AgentOnFloor, AFullCrowdReportsTheAgentLeftOut) {
     EXPECT_EQ(navigation.ActiveAgentCount(), Navigation::MaxAgents);
 }
 
+// --- Neighbours --------------------------------------------------------------
+
+struct NeighbourCase {
+    const char* name;
+    float range;
+    int cap;
+    int steeredAround;  // agents the crowd steers the middle one around
+};
+
+class AgentNeighbours : public AgentOnFloor, public ::testing::WithParamInterface<NeighbourCase> {
+protected:
+    // How many agents the crowd found around `agent` at its last step.
+    int Neighbours(const NavMeshAgent& agent) {
+        dtCrowd* crowd = navigation.DetourCrowd();
+        for (int i = 0; i < crowd->getAgentCount(); ++i)
+            if (crowd->getAgent(i)->active && crowd->getAgent(i)->params.userData == &agent)
+                return crowd->getAgent(i)->nneis;
+        return -1;
+    }
+};
+
+TEST_P(AgentNeighbours, TheRangeAndTheCapLimitTheAgentsSteeredAround) {
+    const NeighbourCase& c = GetParam();
+    NavMeshAgent& middle = AddAgent(scene, {0, 0, 0}, "Middle");
+    middle.neighbourRange = c.range;
+    middle.maxNeighbours = c.cap;
+    // Others standing 1, 1.5, 2, 2.5 and 4.5 units away.
+    for (glm::vec3 at : {glm::vec3(1, 0, 0), glm::vec3(0, 0, 1.5f), glm::vec3(-2, 0, 0),
+                         glm::vec3(0, 0, -2.5f), glm::vec3(4.5f, 0, 0)})
+        AddAgent(scene, at);
+    Build();
+    StepFor(scene, 0.5f);
+    EXPECT_EQ(Neighbours(middle), c.steeredAround);
+}
+
+const NeighbourCase NeighbourCases[] = {
+    {"EveryoneWithinTheDefaultRange", 6.0f, 6, 5},
+    {"AShortRange", 2.2f, 6, 3},
+    {"ACapOfTwo", 6.0f, 2, 2},
+    {"ACapWiderThanTheRange", 1.2f, 2, 1},
+    {"ACapOfOne", 6.0f, 1, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AgentNeighbours, ::testing::ValuesIn(NeighbourCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NavMeshAgentFields, ANeighbourRangeOrCapOutOfBoundsIsAFieldProblem) {
+    struct Case {
+        float range;
+        int cap;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {3.0f, 4, {}},
+        {0.0f, 6, {"neighbourRange"}},
+        {std::nanf(""), 1, {"neighbourRange"}},
+        {3.0f, 0, {"maxNeighbours"}},
+        {3.0f, 7, {"maxNeighbours"}},
+        {-1.0f, -1, {"neighbourRange", "maxNeighbours"}},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        NavMeshAgent& agent = AddAgent(scene, {0, 0, 0});
+        agent.neighbourRange = c.range;
+        agent.maxNeighbours = c.cap;
+        std::vector<FieldProblem> problems;
+        agent.CheckFields(problems);
+        std::vector<std::string> fields;
+        for (const FieldProblem& p : problems) fields.push_back(p.field);
+        EXPECT_EQ(fields, c.fields) << "range " << c.range << ", cap " << c.cap;
+    }
+}
+
 // --- Files -----------------------------------------------------------------
 
 TEST(NavigationFields, SourcesAndAgentsLoadFromATemplate) {
@@ -384,7 +459,8 @@ TEST(NavigationFields, SourcesAndAgentsLoadFromATemplate) {
             "components": [ { "type": "NavMeshSource", "kind": 1, "shape": 1, "size": [2, 2, 2] } ] },
           { "name": "Unit", "transform": { "position": [-4, 0, -4] },
             "components": [ { "type": "NavMeshAgent", "speed": 2.5, "acceleration": 12, "angularSpeed": 360,
-                              "stoppingDistance": 0.5, "radius": 0.4, "height": 1.8, "updateRotation": false } ] }
+                              "stoppingDistance": 0.5, "radius": 0.4, "height": 1.8, "updateRotation": false,
+                              "neighbourRange": 3.5, "maxNeighbours": 4 } ] }
         ] })"));
     Scene scene;
     SceneObject& root = scene.Instantiate(arena);
@@ -401,6 +477,8 @@ TEST(NavigationFields, SourcesAndAgentsLoadFromATemplate) {
     EXPECT_EQ(agent->radius, 0.4f);
     EXPECT_EQ(agent->height, 1.8f);
     EXPECT_FALSE(agent->updateRotation);
+    EXPECT_EQ(agent->neighbourRange, 3.5f);
+    EXPECT_EQ(agent->maxNeighbours, 4);
 
     ASSERT_TRUE(scene.GetService<Navigation>().Build());
     EXPECT_TRUE(agent->isOnNavMesh());
