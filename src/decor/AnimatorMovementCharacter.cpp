@@ -17,7 +17,13 @@ PLATFORM_REGISTER_COMPONENT(AnimatorMovementCharacter)
 using Platform::Input;
 
 void AnimatorMovementCharacter::OnStart() {
+    started = true;
     Input::SetPointerLocked(true);
+}
+
+void AnimatorMovementCharacter::OnEnable() {
+    // Switched on again after playing: it steers with the mouse again.
+    if (started) Input::SetPointerLocked(true);
 }
 
 void AnimatorMovementCharacter::OnDisable() {

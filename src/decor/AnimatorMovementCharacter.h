@@ -40,6 +40,7 @@ public:
         v.Field("rotY", rotY);
     }
     void OnStart() override;
+    void OnEnable() override;
     void OnDisable() override;
     void Update() override;
     void FixedUpdate() override;
@@ -48,6 +49,7 @@ private:
     // Takes the current frame's mouse movement and press, once per frame.
     void TakeFrameInput();
 
+    bool started = false;
     std::int64_t inputFrame = -1;
     float pendingMouseX = 0.0f;
     bool pendingAttack = false;

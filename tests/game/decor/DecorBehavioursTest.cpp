@@ -111,6 +111,8 @@ TEST_F(MovementFixture, ThePointerIsLockedWhileItPlaysAndFreedAfter) {
     EXPECT_TRUE(Input::PointerLocked());
     movement->SetEnabled(false);
     EXPECT_FALSE(Input::PointerLocked());
+    movement->SetEnabled(true);
+    EXPECT_TRUE(Input::PointerLocked()) << "switched on again, it steers again";
 }
 
 TEST_F(MovementFixture, EscapeFreesThePointerAndAClickLocksItWithoutAttacking) {
