@@ -216,12 +216,13 @@ void BM_RenderFrame(benchmark::State& state, bool batched) {
             glFinish();  // the frame's real cost, not only its submission
             ++frames;
         }
+        // Counted before the counters are set: each is a map node.
+        long long allocations = BenchAllocations::Count() - allocationsBefore;
         state.counters["budget_ms"] = 16.7;
         state.counters["calls"] = static_cast<double>(backend.calls);
         state.counters["triangles"] = static_cast<double>(backend.frameTriangles);
         state.counters["allocs_per_frame"] =
-            static_cast<double>(BenchAllocations::Count() - allocationsBefore) /
-            static_cast<double>(frames);
+            static_cast<double>(allocations) / static_cast<double>(frames);
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

@@ -40,7 +40,7 @@ public:
     static MeshDraw ShadeOf(const Material& material);
 
     // The level of detail for a round shape of `radius` metres centred at
-    // `centre`: the coarsest whose outline stays within half a pixel of the
+    // `centre`: the coarsest whose outline stays within 0.3 of a pixel of the
     // true curve on screen, so only what is a few pixels across gets coarser.
     static MeshDetail DetailFor(const FrameView& view, const glm::vec3& centre, float radius);
 

@@ -551,7 +551,10 @@ void Scene::RebuildHookLists() {
     updateList.clear();
     lateUpdateList.clear();
     fixedUpdateList.clear();
-    std::vector<SceneObject*> stack;
+    // The walk's stack is kept: the lists are rebuilt whenever something is
+    // enabled, disabled, added or removed, which a battle does every few frames.
+    auto& stack = hookWalk;
+    stack.clear();
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(it->get());
     while (!stack.empty()) {
         SceneObject* o = stack.back();

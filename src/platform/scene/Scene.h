@@ -202,6 +202,7 @@ private:
     std::vector<std::function<void()>> draining;
 
     std::vector<Component*> updateList, lateUpdateList, fixedUpdateList, iterating;
+    std::vector<SceneObject*> hookWalk;
     std::vector<Component*> pendingStarts;
     std::vector<Component*> startBatch;
     ListsStack<TransitionLists> transitionLists;

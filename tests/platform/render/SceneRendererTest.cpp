@@ -228,7 +228,7 @@ TEST_F(RenderFixture, CharactersFarAwayAreCoarserAndCloseOnesAtFullDetail) {
 TEST_F(RenderFixture, DetailFollowsTheSizeOnScreen) {
     // A ball of 0.25 m radius through a 60 degree camera on a 1280 pixel
     // tall drawable is 277 / d pixels in radius at d metres: full detail to
-    // about 38 m, medium to 85 m, low beyond.
+    // about 32 m, medium to 70 m, low beyond.
     camera->fieldOfView = 60.0f;
     FrameView view = SceneRenderer::ViewOf(*camera, 720, 1280);
     struct Case {
