@@ -8,7 +8,9 @@
 // characters a few pixels across); PerDraw sends every mesh and shadow in a call of its own at
 // full detail, the way frames were drawn before batching. Counters: the backend calls and the
 // triangles of a frame, and the heap allocations our code makes per frame in steady state (the
-// driver's own are not counted).
+// driver's own are not counted). MetaballsFullSize and MetaballsDownsampled are Batched with the
+// bursts drawn as blobs of ink, by the full-size feature (depth pass, three blurs) or the
+// downsampled one (a quarter each way), as the game's renderer configuration does.
 #include <GL/gl.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -16,6 +18,8 @@
 #include <memory>
 
 #include "AllocationCounter.h"
+#include "effects/RenderMetaballs.h"
+#include "effects/RenderMetaballsScreenSpace.h"
 #include "platform/assets/Resources.h"
 #include "platform/assets/Template.h"
 #include "platform/gl/GlBackend.h"
@@ -87,6 +91,29 @@ void BuildArena(Scene& scene) {
     glass.GetMaterial().SetColor(Material::MainColor, Color(0.6f, 0.8f, 1.0f, 0.4f));
 }
 
+constexpr int InkLayer = 13;
+enum Metaballs { NoMetaballs = 0, FullSize = 1, Downsampled = 2 };
+
+// The game's renderer configuration: the bursts' layer left to a metaball feature.
+void AddMetaballs(Scene& scene, Metaballs kind) {
+    SceneObject& renderer = scene.CreateObject("Renderer");
+    renderer.AddComponent<RendererConfiguration>().HiddenLayers = {InkLayer};
+    FilterSettings filter;
+    filter.Queue = RenderQueueType::Transparent;
+    filter.Layers = {InkLayer};
+    if (kind == FullSize) {
+        auto& feature = renderer.AddComponent<Arena::RenderMetaballsScreenSpace>();
+        feature.FilterSettings = filter;
+        feature.BlurPasses = 3;
+    } else {
+        auto& feature = renderer.AddComponent<Arena::RenderMetaballs>();
+        feature.settings.filterSettings = filter;
+        feature.downsamplingAmount = 4;
+    }
+    for (const auto& root : scene.Roots())
+        if (root->Name() == "Burst") root->SetLayer(InkLayer);
+}
+
 // Forwards a frame to the GL backend, counting its calls and triangles;
 // with `batched` false, every mesh and shadow goes in a call of its own.
 class CountingBackend final : public RenderBackend {
@@ -140,6 +167,7 @@ public:
     }
     void ReleaseRenderTarget(RenderTargetId target) override { gl.ReleaseRenderTarget(target); }
     void SetRenderTarget(RenderTargetId target) override { gl.SetRenderTarget(target); }
+    void SetScissor(const glm::vec4& area) override { gl.SetScissor(area); }
     void ClearRenderTarget(bool clearColor, bool clearDepth, const Color& color) override {
         gl.ClearRenderTarget(clearColor, clearDepth, color);
     }
@@ -179,7 +207,7 @@ private:
     long long triangles[PrimitiveMeshCount][MeshDetailCount] = {};
 };
 
-void BM_RenderFrame(benchmark::State& state, bool batched) {
+void BM_RenderFrame(benchmark::State& state, bool batched, Metaballs metaballs = NoMetaballs) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no display: run under xvfb-run -a");
         return;
@@ -203,6 +231,7 @@ void BM_RenderFrame(benchmark::State& state, bool batched) {
         CountingBackend backend(*gl, batched);
         Scene scene("Bench");
         BuildArena(scene);
+        if (metaballs != NoMetaballs) AddMetaballs(scene, metaballs);
         SceneRenderer renderer;
         renderer.levelOfDetail = batched;
         // Warm-up: the first frame uploads the paint canvas and sizes the
@@ -230,6 +259,9 @@ void BM_RenderFrame(benchmark::State& state, bool batched) {
 }
 BENCHMARK_CAPTURE(BM_RenderFrame, PerDraw, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderFrame, Batched, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, MetaballsFullSize, true, FullSize)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, MetaballsDownsampled, true, Downsampled)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

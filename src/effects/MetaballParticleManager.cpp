@@ -20,6 +20,7 @@ void MetaballParticleManager::OnEnable() {
     _materialPropertyBlock->SetVectorArray(ParticlesPosName, {});
     _materialPropertyBlock->SetFloatArray(ParticlesSizeName, {});
     Platform::ParticleEffect* effect = Effect();
+    if (effect) _materialPropertyBlock->SetVector(ColorName, effect->GetStartColor());
     Platform::ParticleRenderer* renderer =
         effect ? effect->GetComponent<Platform::ParticleRenderer>() : nullptr;
     _renderer = Platform::Ref<Platform::ParticleRenderer>(renderer);
@@ -72,6 +73,8 @@ void MetaballParticleManager::LateUpdate() {
     _materialPropertyBlock->SetFloatArray(ParticlesSizeName,
                                           std::span(_particlesSize.data(), handed));
     _materialPropertyBlock->SetInt(NumParticlesName, static_cast<std::int32_t>(handed));
+    // The ink takes the effect's colour (a team's, set when the effect plays).
+    _materialPropertyBlock->SetVector(ColorName, effect->GetStartColor());
     _renderer->SetPropertyBlock(_materialPropertyBlock.get());
 }
 

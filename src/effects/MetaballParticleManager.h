@@ -2,7 +2,8 @@
 // Beside a particle effect: hands the positions and sizes of its live
 // particles to the shader of the effect's ParticleRenderer every frame, as
 // "_NumParticles", "_ParticlesPos" and "_ParticlesSize" in a property block
-// (a metaball shader there draws the merged blobs from them). The arrays
+// (a metaball shader there draws the merged blobs from them), with the
+// effect's colour as "_Color". The arrays
 // hold MaxParticles and are allocated once with the component.
 #include <array>
 #include <cstdint>
@@ -25,6 +26,8 @@ public:
     static constexpr std::string_view NumParticlesName = "_NumParticles";
     static constexpr std::string_view ParticlesPosName = "_ParticlesPos";
     static constexpr std::string_view ParticlesSizeName = "_ParticlesSize";
+    // The effect's start colour, so the blobs take a team's colour.
+    static constexpr std::string_view ColorName = "_Color";
 
     // The effect whose particles are handed over; none: the one on this object.
     Platform::Ref<Platform::ParticleEffect> _particleSystem;

@@ -56,22 +56,44 @@ void RenderMetaballsPass::OnCameraSetup(Platform::RenderContext& context) {
     backend.SetRenderTarget(metaballRTSmall);
 }
 
+float RenderMetaballsPass::Reach(std::int32_t downsamplingAmount) {
+    // The widest tap, and a small pixel's width each side after the copy up.
+    return BlurOffsets.w +
+           2.0f *
+               static_cast<float>(std::clamp(downsamplingAmount, RenderMetaballs::MinDownsampling,
+                                             RenderMetaballs::MaxDownsampling)) +
+           2.0f;
+}
+
 void RenderMetaballsPass::Execute(Platform::RenderContext& context) {
     Platform::RenderBackend& backend = context.Backend();
+    // Nothing on the layers: the camera's image is left as it is.
+    glm::vec4 covered = context.ScreenArea(settings.filterSettings);
+    if (Platform::IsEmptyArea(covered)) return;
+    // The work is limited to the blobs and what the blur reaches from
+    // them; the images are cleared a reach further, so no tap reads an
+    // earlier frame.
+    float reach = Reach(_downsamplingAmount);
+    glm::vec4 work = context.Grow(covered, reach), cleared = context.Grow(covered, 2.0f * reach);
     // 1-3. The blobs, small, behind the scene's geometry.
     backend.SetRenderTarget(metaballRTSmall);
+    backend.SetScissor(cleared);
     backend.ClearRenderTarget(true, true, TransparentBlack);
+    backend.SetScissor(work);
     backend.Blit(TextureSource::Scene(), metaballRTSmall, BlitCopyDepthMaterial);
     context.DrawRenderers(settings.filterSettings, nullptr);
     // 4. Up to full size.
     backend.SetRenderTarget(metaballRTLarge);
+    backend.SetScissor(cleared);
     backend.ClearRenderTarget(true, true, TransparentBlack);
+    backend.SetScissor(work);
     backend.Blit(TextureSource::ColorOf(metaballRTSmall), metaballRTLarge, BlitMaterial);
     // 5. One blur.
     backend.SetGlobalVector("_Offsets", BlurOffsets);
     backend.Blit(TextureSource::ColorOf(metaballRTLarge), metaballRTLarge2, BlurMaterial);
     // 6. Over the camera's image.
     backend.Blit(TextureSource::ColorOf(metaballRTLarge2), Platform::CameraTarget, BlitMaterial);
+    backend.SetScissor(Platform::FullArea);
 }
 
 void RenderMetaballsPass::OnCameraCleanup(Platform::RenderContext& context) {

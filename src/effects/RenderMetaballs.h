@@ -47,6 +47,9 @@ public:
     // integer division by the amount (1 to 16), at least one pixel.
     static glm::ivec2 SmallSize(int width, int height, std::int32_t downsamplingAmount);
     void SetDownsampling(std::int32_t amount) { _downsamplingAmount = amount; }
+    // How far, in pixels of the camera's image, the blur and the copy up
+    // spread the blobs.
+    static float Reach(std::int32_t downsamplingAmount);
 
     const Platform::ShaderMaterial& BlitMaterial;
     Platform::ShaderMaterial BlurMaterial;

@@ -25,9 +25,14 @@ void RenderMetaballsDepthPass::OnCameraSetup(Platform::RenderContext& context) {
 
 void RenderMetaballsDepthPass::Execute(Platform::RenderContext& context) {
     Platform::RenderBackend& backend = context.Backend();
+    glm::vec4 covered = context.ScreenArea(filter);
+    if (Platform::IsEmptyArea(covered)) return;
+    // The blur reads the depth within its reach of the blobs.
     backend.SetRenderTarget(metaballDepthRT);
+    backend.SetScissor(context.Grow(covered, 2.0f * Reach));
     backend.ClearRenderTarget(true, true, TransparentBlack);
     context.DrawRenderers(filter, &WriteDepthMaterial);
+    backend.SetScissor(Platform::FullArea);
 }
 
 void RenderMetaballsDepthPass::OnCameraCleanup(Platform::RenderContext& context) {
@@ -56,11 +61,31 @@ void RenderMetaballsScreenSpacePass::OnCameraSetup(Platform::RenderContext& cont
     context.Backend().SetRenderTarget(metaballRT);
 }
 
+float RenderMetaballsScreenSpacePass::ReachOf(std::int32_t blurPasses) {
+    // Each blur spreads by its offset, three times that where the depth
+    // image asks for the widest spread.
+    float offsets = 0.0f;
+    for (std::int32_t k = 0; k < std::max(blurPasses, 1); ++k)
+        offsets += FirstOffset + static_cast<float>(k);
+    return 3.0f * offsets + 2.0f;
+}
+
 void RenderMetaballsScreenSpacePass::Execute(Platform::RenderContext& context) {
     Platform::RenderBackend& backend = context.Backend();
+    // Nothing on the layers: the camera's image is left as it is.
+    glm::vec4 covered = context.ScreenArea(filter);
+    if (Platform::IsEmptyArea(covered)) return;
+    // The work is limited to the blobs and the blurs' reach from them; the
+    // images are cleared a reach further, so no tap reads an earlier frame.
+    float reach = ReachOf(BlurPasses);
+    glm::vec4 work = context.Grow(covered, reach);
     // 1. The blobs behind the scene's geometry.
+    backend.SetRenderTarget(metaballRT2);
+    backend.SetScissor(context.Grow(covered, 2.0f * reach));
+    backend.ClearRenderTarget(true, true, TransparentBlack);
     backend.SetRenderTarget(metaballRT);
     backend.ClearRenderTarget(true, true, TransparentBlack);
+    backend.SetScissor(work);
     backend.Blit(TextureSource::Scene(), metaballRT, BlitCopyDepthMaterial);
     context.DrawRenderers(filter, nullptr);
     // 2. What the blur reads besides the image.
@@ -75,6 +100,7 @@ void RenderMetaballsScreenSpacePass::Execute(Platform::RenderContext& context) {
     }
     // 4. The image written last, over the camera's image.
     backend.Blit(TextureSource::ColorOf(current), Platform::CameraTarget, BlitMaterial);
+    backend.SetScissor(Platform::FullArea);
 }
 
 void RenderMetaballsScreenSpacePass::OnCameraCleanup(Platform::RenderContext& context) {
@@ -105,6 +131,7 @@ void RenderMetaballsScreenSpace::AddRenderPasses(std::vector<Platform::RenderPas
     screenSpacePass->renderPassEvent = Event;
     screenSpacePass->BlurPasses = BlurPasses;
     screenSpacePass->BlurDistance = BlurDistance;
+    depthPass->Reach = RenderMetaballsScreenSpacePass::ReachOf(BlurPasses);
     passes.push_back(depthPass.get());
     passes.push_back(screenSpacePass.get());
 }

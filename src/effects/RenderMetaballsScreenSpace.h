@@ -25,6 +25,9 @@ public:
     void Execute(Platform::RenderContext& context) override;
     void OnCameraCleanup(Platform::RenderContext& context) override;
 
+    // How far from the blobs, in pixels of the camera's image, the depth is
+    // kept (the widest blur's reach).
+    float Reach = 0.0f;
     // "_MetaballDepthRT" of this camera frame.
     Platform::RenderTargetId DepthTarget() const { return metaballDepthRT; }
 
@@ -47,6 +50,8 @@ public:
     void OnCameraSetup(Platform::RenderContext& context) override;
     void Execute(Platform::RenderContext& context) override;
     void OnCameraCleanup(Platform::RenderContext& context) override;
+    // How far, in pixels of the camera's image, that many blurs spread the blobs.
+    static float ReachOf(std::int32_t blurPasses);
 
     const Platform::ShaderMaterial& BlitMaterial;
     Platform::ShaderMaterial BlurMaterial;

@@ -15,6 +15,7 @@ public:
     const std::string& Path() const { return path; }
     virtual void VisitFields(FieldVisitor& visitor) { (void)visitor; }
     // Called once after every field was read; a place for derived values.
+    // Throwing AssetError fails the load (a file the fields name is missing).
     virtual void OnLoaded() {}
 
 private:

@@ -147,7 +147,14 @@ Asset& Resources::RequireAsset(std::string_view path) {
         c.failures[key] = problems;
         throw AssetError(problems);
     }
-    asset->OnLoaded();
+    // OnLoaded may find what the fields alone cannot tell (a file they name
+    // is missing): its AssetError fails the load like a bad field.
+    try {
+        asset->OnLoaded();
+    } catch (const AssetError& error) {
+        c.failures[key] = error.Problems();
+        throw;
+    }
     Asset& ref = *asset;
     c.assets.emplace(key, std::move(asset));
     return ref;

@@ -43,6 +43,7 @@ public:
     RenderTargetId CreateRenderTarget(const RenderTargetDesc& desc) override;
     void ReleaseRenderTarget(RenderTargetId target) override;
     void SetRenderTarget(RenderTargetId target) override;
+    void SetScissor(const glm::vec4& area) override;
     void ClearRenderTarget(bool clearColor, bool clearDepth, const Color& color) override;
     void SetGlobalFloat(std::string_view name, float value) override;
     void SetGlobalVector(std::string_view name, const glm::vec4& value) override;

@@ -4,6 +4,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/Log.h"
@@ -56,6 +57,8 @@ void GlPasses::BeginFrame(const FrameView& v) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     sceneDepthStale = true;
     override = nullptr;
+    scissor = FullArea;
+    glDisable(GL_SCISSOR_TEST);
     ++frame;
 }
 
@@ -69,6 +72,31 @@ void GlPasses::EndFrame() {
     }
     if (current != CameraTarget) SetTarget(CameraTarget);
     override = nullptr;
+    SetScissor(FullArea);
+}
+
+glm::ivec4 GlPasses::PixelsOf(glm::ivec2 size) const {
+    auto at = [](float f, int n, bool up) {
+        float v = f * static_cast<float>(n);
+        return std::clamp(static_cast<int>(up ? std::ceil(v) : std::floor(v)), 0, n);
+    };
+    return {at(scissor.x, size.x, false), at(scissor.y, size.y, false), at(scissor.z, size.x, true),
+            at(scissor.w, size.y, true)};
+}
+
+void GlPasses::SetScissor(const glm::vec4& area) {
+    scissor = area;
+    ApplyScissor();
+}
+
+void GlPasses::ApplyScissor() {
+    if (scissor == FullArea) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glm::ivec4 p = PixelsOf(SizeOf(current));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(p.x, p.y, std::max(p.z - p.x, 0), std::max(p.w - p.y, 0));
 }
 
 GlPasses::Target* GlPasses::Find(RenderTargetId id) {
@@ -146,6 +174,7 @@ void GlPasses::SetTarget(RenderTargetId id) {
     glm::ivec2 size = SizeOf(current);
     glViewport(0, 0, size.x, size.y);
     BlendOver();
+    ApplyScissor();
 }
 
 void GlPasses::Clear(bool clearColor, bool clearDepth, const Color& color) {
@@ -200,15 +229,26 @@ void GlPasses::CopySceneDepth() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         sceneDepthStale = true;
     }
-    // Draws into the camera's image since the last copy make it stale.
-    if (!sceneDepthStale && current != CameraTarget) return;
+    // Draws into the camera's image since the last copy make it stale; only
+    // the scissor's pixels are read, so only they are copied.
+    if (current == CameraTarget) sceneDepthStale = true;
+    glm::ivec4 wanted = PixelsOf(sceneDepthSize);
+    if (!sceneDepthStale) {
+        const glm::ivec4& c = sceneDepthCopied;
+        if (wanted.x >= c.x && wanted.y >= c.y && wanted.z <= c.z && wanted.w <= c.w) return;
+        wanted = {std::min(wanted.x, c.x), std::min(wanted.y, c.y), std::max(wanted.z, c.z),
+                  std::max(wanted.w, c.w)};
+    }
+    if (wanted.z <= wanted.x || wanted.w <= wanted.y) return;
     // The camera's image is the window's framebuffer: its depth cannot be
     // sampled, so it is copied into a texture when a pass first reads it.
     Target* now = Find(current);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glBindTexture(GL_TEXTURE_2D, sceneDepth);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, view.width, view.height);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, wanted.x, wanted.y, wanted.x, wanted.y,
+                        wanted.z - wanted.x, wanted.w - wanted.y);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, now ? now->fbo : 0);
+    sceneDepthCopied = wanted;
     sceneDepthStale = false;
 }
 
@@ -485,6 +525,9 @@ void GlBackend::ReleaseRenderTarget(RenderTargetId target) {
 }
 void GlBackend::SetRenderTarget(RenderTargetId target) {
     passes->SetTarget(target);
+}
+void GlBackend::SetScissor(const glm::vec4& area) {
+    passes->SetScissor(area);
 }
 void GlBackend::ClearRenderTarget(bool clearColor, bool clearDepth, const Color& color) {
     passes->Clear(clearColor, clearDepth, color);

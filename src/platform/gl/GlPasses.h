@@ -26,6 +26,7 @@ public:
     void Release(RenderTargetId target);
     void SetTarget(RenderTargetId target);
     void Clear(bool clearColor, bool clearDepth, const Color& color);
+    void SetScissor(const glm::vec4& area);
     void SetGlobalFloat(std::string_view name, float value);
     void SetGlobalVector(std::string_view name, const glm::vec4& value);
     void SetGlobalTexture(std::string_view name, TextureSource texture);
@@ -85,6 +86,9 @@ private:
     // Binds the texture to `unit`; returns its size (0 x 0 for none).
     glm::ivec2 Bind(TextureSource texture, int unit);
     void CopySceneDepth();
+    void ApplyScissor();
+    // The scissor area in pixels of a target of `size` (x0, y0, x1, y1).
+    glm::ivec4 PixelsOf(glm::ivec2 size) const;
     Target* Find(RenderTargetId id);
     glm::ivec2 SizeOf(RenderTargetId id);
 
@@ -99,6 +103,8 @@ private:
     unsigned sceneDepth = 0;
     glm::ivec2 sceneDepthSize{0};
     bool sceneDepthStale = true;
+    glm::ivec4 sceneDepthCopied{0};  // the pixels copied since it went stale
+    glm::vec4 scissor = FullArea;
     long long frame = 0;
 };
 

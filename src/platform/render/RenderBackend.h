@@ -98,6 +98,10 @@ public:
     virtual void ReleaseRenderTarget(RenderTargetId target) = 0;
     // Later draws go into `target`, over its whole size.
     virtual void SetRenderTarget(RenderTargetId target) = 0;
+    // Limits clears, full-screen draws and draws (of every target) to an
+    // area given as (x0, y0, x1, y1) in 0..1 of the target, y up; FullArea
+    // (0, 0, 1, 1), as BeginFrame sets it, limits nothing.
+    virtual void SetScissor(const glm::vec4& area) = 0;
     // Clears the current target's colour and / or depth (depth to far).
     virtual void ClearRenderTarget(bool clearColor, bool clearDepth, const Color& color) = 0;
     // Values every pass shader reads by name until they are set again.
@@ -135,7 +139,8 @@ public:
         Blit,
         Override,
         Shaded,
-        CustomMesh
+        CustomMesh,
+        Scissor
     };
     struct Command {
         Kind kind = Kind::Mesh;
@@ -151,7 +156,7 @@ public:
         bool clearColor = false, clearDepth = false;
         Color color{0.0f};
         std::string name;             // global values
-        glm::vec4 value{0.0f};        // GlobalFloat (x), GlobalVector
+        glm::vec4 value{0.0f};        // GlobalFloat (x), GlobalVector, Scissor
         TextureSource texture;        // GlobalTexture, Blit's source
         std::string shader;           // Blit, Override ("" when cleared), Shaded
         ShaderProperties properties;  // Shaded
@@ -218,6 +223,7 @@ public:
         Add(Kind::ReleaseTarget).target = target;
     }
     void SetRenderTarget(RenderTargetId target) override { Add(Kind::SetTarget).target = target; }
+    void SetScissor(const glm::vec4& area) override { Add(Kind::Scissor).value = area; }
     void ClearRenderTarget(bool clearColor, bool clearDepth, const Color& color) override {
         Command& c = Add(Kind::Clear);
         c.clearColor = clearColor;

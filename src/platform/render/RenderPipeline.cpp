@@ -57,6 +57,13 @@ RenderTargetDesc RenderContext::CameraTargetDesc() const {
     return desc;
 }
 
+glm::vec4 RenderContext::Grow(const glm::vec4& area, float pixels) const {
+    if (IsEmptyArea(area)) return area;
+    glm::vec2 margin(pixels / static_cast<float>(std::max(View().width, 1)),
+                     pixels / static_cast<float>(std::max(View().height, 1)));
+    return glm::clamp(area + glm::vec4(-margin, margin), glm::vec4(0.0f), glm::vec4(1.0f));
+}
+
 void RendererConfiguration::CheckFields(std::vector<FieldProblem>& problems) const {
     for (std::size_t i = 0; i < HiddenLayers.size(); ++i)
         if (HiddenLayers[i] < 0 || HiddenLayers[i] > 31)

@@ -80,6 +80,12 @@ public:
     // `overrideMaterial` in place of their own when given.
     virtual void DrawRenderers(const FilterSettings& filter,
                                const ShaderMaterial* overrideMaterial) = 0;
+    // The area of the camera's image (see FullArea) the renderers passing
+    // `filter` cover this frame, EmptyArea when none: a pass may skip its
+    // work or limit it to there.
+    virtual glm::vec4 ScreenArea(const FilterSettings& filter) = 0;
+    // `area` grown by `pixels` of the camera's image each way, within it.
+    glm::vec4 Grow(const glm::vec4& area, float pixels) const;
 };
 
 class RenderPass {

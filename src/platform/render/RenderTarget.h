@@ -18,6 +18,13 @@ inline constexpr RenderTargetId CameraTarget = 0;
 
 enum class TextureFilter { Point, Bilinear };
 
+// Areas of a target as (x0, y0, x1, y1) in 0..1, y up.
+inline constexpr glm::vec4 FullArea{0.0f, 0.0f, 1.0f, 1.0f};
+inline constexpr glm::vec4 EmptyArea{1.0f, 1.0f, 0.0f, 0.0f};
+inline bool IsEmptyArea(const glm::vec4& area) {
+    return area.x >= area.z || area.y >= area.w;
+}
+
 // An offscreen target: an 8-bit RGBA colour image and, when `depth`, a depth
 // image of the same size.
 struct RenderTargetDesc {

@@ -100,6 +100,7 @@ private:
         const FrameView& View() const override { return view; }
         void DrawRenderers(const FilterSettings& filter,
                            const ShaderMaterial* overrideMaterial) override;
+        glm::vec4 ScreenArea(const FilterSettings& filter) override;
     };
     // The configuration's passes, set up for this camera frame.
     void SetUpPasses(RenderBackend& backend, const FrameView& view);
@@ -113,6 +114,7 @@ private:
     // so; false leaves it to the billboards.
     bool DrawShadedEffect(const ParticleEffect& effect, RenderBackend& backend) const;
     void DrawFiltered(const FilterSettings& filter, const ShaderMaterial* overrideMaterial);
+    glm::vec4 AreaOf(const FilterSettings& filter) const;
 
     RendererConfiguration* configuration = nullptr;
     std::vector<RenderPass*> passes;

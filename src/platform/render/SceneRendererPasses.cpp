@@ -38,6 +38,7 @@ void SceneRenderer::SetUpPasses(RenderBackend& backend, const FrameView& view) {
     passContext.view = view;
     if (!configuration) return;
     configuration->CollectPasses(passes);
+    if (passes.empty()) return;
     for (RenderPass* pass : passes) pass->OnCameraSetup(passContext);
     backend.SetRenderTarget(CameraTarget);
 }
@@ -48,6 +49,7 @@ void SceneRenderer::RunPasses(RenderPassEvent point) {
         pass->Execute(passContext);
         // The scene's own draws go on into the camera's image.
         passContext.backend->SetOverrideMaterial(nullptr);
+        passContext.backend->SetScissor(FullArea);
         passContext.backend->SetRenderTarget(CameraTarget);
     }
 }
@@ -86,6 +88,73 @@ bool SceneRenderer::DrawShadedEffect(const ParticleEffect& effect, RenderBackend
 void SceneRenderer::PassContext::DrawRenderers(const FilterSettings& filter,
                                                const ShaderMaterial* overrideMaterial) {
     owner->DrawFiltered(filter, overrideMaterial);
+}
+
+glm::vec4 SceneRenderer::PassContext::ScreenArea(const FilterSettings& filter) {
+    return owner->AreaOf(filter);
+}
+
+namespace {
+
+// Grows a screen area over the corners of a box; false when a corner is
+// behind the camera (the box may then cover anything).
+bool Cover(const glm::mat4& viewProjection, const glm::mat4& box, glm::vec4& area) {
+    for (int corner = 0; corner < 8; ++corner) {
+        glm::vec4 local(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f,
+                        corner & 4 ? 1.0f : -1.0f, 1.0f);
+        glm::vec4 clip = viewProjection * (box * local);
+        if (clip.w <= 1e-4f) return false;
+        glm::vec2 uv = glm::vec2(clip) / clip.w * 0.5f + 0.5f;
+        area = {std::min(area.x, uv.x), std::min(area.y, uv.y), std::max(area.z, uv.x),
+                std::max(area.w, uv.y)};
+    }
+    return true;
+}
+
+glm::mat4 BoxAround(const glm::vec3& centre, float halfSize) {
+    glm::mat4 box(halfSize);
+    box[3] = glm::vec4(centre, 1.0f);
+    return box;
+}
+
+}  // namespace
+
+glm::vec4 SceneRenderer::AreaOf(const FilterSettings& filter) const {
+    const FrameView& view = passContext.view;
+    const glm::mat4 viewProjection = view.projection * view.view;
+    const std::uint32_t mask = filter.LayerMask();
+    const bool opaque = filter.Queue == RenderQueueType::Opaque;
+    glm::vec4 area = EmptyArea;
+    auto mesh = [&](const Material& material, PrimitiveMesh shape, const glm::mat4& model) {
+        bool seeThrough = ShadeOf(material).color.a < 0.999f;
+        if (seeThrough == opaque) return true;
+        glm::mat4 box = model;
+        glm::vec3 half = PrimitiveHalfExtents(shape);
+        for (int axis = 0; axis < 3; ++axis) box[axis] *= half[axis];
+        return Cover(viewProjection, box, area);
+    };
+    if (filter.DrawsPass(LitPassName)) {
+        for (MeshRenderer* r : meshes)
+            if (OnLayers(*r, mask))
+                if (auto shape = r->Mesh())
+                    if (!mesh(r->GetMaterial(), *shape, r->GetTransform().LocalToWorld()))
+                        return FullArea;
+        for (SkinnedMeshRenderer* r : skinned) {
+            if (!OnLayers(*r, mask)) continue;
+            for (std::size_t i = 0; i < r->parts.size(); ++i)
+                if (auto shape = r->PartMesh(i))
+                    if (!mesh(r->GetMaterial(), *shape, r->PartMatrix(i))) return FullArea;
+        }
+    }
+    if (!opaque && filter.DrawsPass(UnlitPassName)) {
+        for (ParticleEffect* effect : effects) {
+            if (!OnLayers(*effect, mask)) continue;
+            for (const Particle& p : effect->Particles())
+                if (!Cover(viewProjection, BoxAround(p.position, p.size), area)) return FullArea;
+        }
+    }
+    if (IsEmptyArea(area)) return EmptyArea;
+    return glm::clamp(area, glm::vec4(0.0f), glm::vec4(1.0f));
 }
 
 void SceneRenderer::DrawFiltered(const FilterSettings& filter,

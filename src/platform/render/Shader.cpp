@@ -6,7 +6,6 @@
 #include "platform/assets/JsonText.h"
 #include "platform/assets/Resources.h"
 #include "platform/assets/TypeRegistry.h"
-#include "platform/core/Log.h"
 
 namespace Platform {
 namespace {
@@ -26,11 +25,10 @@ void Shader::OnLoaded() {
     valid = false;
     for (auto [field, path, text] : {std::tuple{"vertex", &vertex, &vertexSource},
                                      std::tuple{"fragment", &fragment, &fragmentSource}}) {
-        if (std::optional<std::string> problem = ReadSource(*path, *text)) {
-            Log::Error("render", "[{}.json] {}: the source \"{}\" cannot be read: {}", Path(),
-                       field, *path, *problem);
-            return;
-        }
+        if (std::optional<std::string> problem = ReadSource(*path, *text))
+            throw AssetError(
+                {fmt::format("assets: [{}.json] {}: the source \"{}\" cannot be read: {}", Path(),
+                             field, *path, *problem)});
     }
     valid = true;
 }

@@ -47,8 +47,8 @@ public:
         v.Field("depthWrite", depthWrite);
         v.Field("depthTest", depthTest);
     }
-    // Reads both sources; a missing file is logged once and leaves the
-    // shader invalid (what it would draw is skipped).
+    // Reads both sources; a missing one fails the load (AssetError naming
+    // the file), so Find logs it once and what it would draw is skipped.
     void OnLoaded() override;
 
     // "Hidden/KawaseBlur"
