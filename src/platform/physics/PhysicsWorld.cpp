@@ -61,6 +61,8 @@ struct EventPairFilter final : btOverlapFilterCallback {
     }
 };
 
+constexpr std::size_t ReservedContacts = 256;
+
 int Depth(const SceneObject& object) {
     int depth = 0;
     for (const SceneObject* o = object.Parent(); o; o = o->Parent()) ++depth;
@@ -92,6 +94,12 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
     // keep them all in the broadphase's tree of moving proxies.
     dynamicsWorld->setForceUpdateAllAabbs(false);
     dynamicsWorld->setGravity(ToBullet(gravity));
+    // Room for a crowded arena's touching pairs and their events from the
+    // start, so that a step with more contacts than ever before does not
+    // have to grow them.
+    contacts.reserve(ReservedContacts);
+    touchingScratch.reserve(ReservedContacts);
+    pendingEvents.reserve(ReservedContacts);
 }
 
 PhysicsWorld::~PhysicsWorld() {
