@@ -31,6 +31,7 @@
 #include "AllocationCounter.h"
 #include "BareArena.h"
 #include "LibraryAllocations.h"
+#include "RatioReporter.h"
 #include "app/Autopilot.h"
 #include "app/Scenes.h"
 #include "characters/UnitBase.h"
@@ -206,53 +207,16 @@ void BM_BareMatchFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BareMatchFrame)->Unit(benchmark::kMicrosecond);
 
-// Prints the table as usual, then the match frame over the bare one.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            std::string name = run.benchmark_name();
-            name = name.substr(0, name.find('/'));
-            Mean& mean = times[name];
-            mean.sum += run.GetAdjustedRealTime() *
-                        benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
-                        benchmark::GetTimeUnitMultiplier(run.time_unit);
-            ++mean.count;
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto match = times.find("BM_HeadlessMatchFrame");
-        auto bare = times.find("BM_BareMatchFrame");
-        if (match != times.end() && bare != times.end() && bare->second.Value() > 0.0)
-            std::printf(
-                "\nmatch frame %.1f us, bare Bullet + DetourCrowd %.1f us: %.2fx the bare frame\n",
-                match->second.Value(), bare->second.Value(),
-                match->second.Value() / bare->second.Value());
-        std::fflush(stdout);
-    }
-
-private:
-    struct Mean {
-        double sum = 0.0;
-        int count = 0;
-        double Value() const { return count ? sum / count : 0.0; }
-    };
-    std::map<std::string, Mean> times;
-};
-
 }  // namespace
 
+// After the table: the match frame over the bare one.
 int main(int argc, char** argv) {
-    // Before any Bullet or Detour object exists: the hooks only count.
-    BenchAllocations::CountLibraryAllocations();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return BenchRatios::RunWithSummary(argc, argv, [](const BenchRatios::Times& times) {
+        double match = times.Of("BM_HeadlessMatchFrame");
+        double bare = times.Of("BM_BareMatchFrame");
+        if (match > 0.0 && bare > 0.0)
+            std::printf(
+                "\nmatch frame %.1f us, bare Bullet + DetourCrowd %.1f us: %.2fx the bare frame\n",
+                match, bare, match / bare);
+    });
 }

@@ -37,6 +37,7 @@
 #include "AllocationCounter.h"
 #include "BareArena.h"
 #include "LibraryAllocations.h"
+#include "RatioReporter.h"
 #include "platform/animation/Animator.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
@@ -248,54 +249,19 @@ void BM_WorldFrame_Bare(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldFrame_Bare)->Unit(benchmark::kMicrosecond);
 
-// Prints the table as usual, then how our frames compare with the bare one.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            Mean& mean = times[run.benchmark_name()];
-            mean.sum += run.GetAdjustedRealTime() *
-                        benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
-                        benchmark::GetTimeUnitMultiplier(run.time_unit);
-            ++mean.count;
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto bare = times.find("BM_WorldFrame_Bare");
-        if (bare == times.end()) return;
-        double bareTime = bare->second.Value();
-        std::printf("\nbare Bullet + DetourCrowd: %.1f us per frame\n", bareTime);
-        for (const auto& [name, mean] : times) {
-            // Only the arena frames have a bare counterpart.
-            if (name == bare->first || !name.starts_with("BM_WorldFrame_")) continue;
-            std::printf("%s: %.1f us per frame, %.2fx the bare frame\n", name.c_str(), mean.Value(),
-                        mean.Value() / bareTime);
-        }
-        std::fflush(stdout);
-    }
-
-private:
-    struct Mean {
-        double sum = 0.0;
-        int count = 0;
-        double Value() const { return count ? sum / count : 0.0; }
-    };
-    std::map<std::string, Mean> times;
-};
-
 }  // namespace
 
+// After the table: how our frames compare with the bare one.
 int main(int argc, char** argv) {
-    // Before any Bullet or Detour object exists: the hooks only count.
-    BenchAllocations::CountLibraryAllocations();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return BenchRatios::RunWithSummary(argc, argv, [](const BenchRatios::Times& times) {
+        double bareTime = times.Of("BM_WorldFrame_Bare");
+        if (bareTime <= 0.0) return;
+        std::printf("\nbare Bullet + DetourCrowd: %.1f us per frame\n", bareTime);
+        times.ForEach([&](const std::string& name, double mean) {
+            // Only the arena frames have a bare counterpart.
+            if (name == "BM_WorldFrame_Bare" || !name.starts_with("BM_WorldFrame_")) return;
+            std::printf("%s: %.1f us per frame, %.2fx the bare frame\n", name.c_str(), mean,
+                        mean / bareTime);
+        });
+    });
 }

@@ -35,6 +35,7 @@
 #include "AllocationCounter.h"
 #include "BareArena.h"
 #include "LibraryAllocations.h"
+#include "RatioReporter.h"
 #include "characters/UnitBase.h"
 #include "platform/animation/Animator.h"
 #include "platform/assets/Resources.h"
@@ -199,62 +200,25 @@ BENCHMARK(BM_BareWorldFrame)
     ->Arg(60)
     ->Unit(benchmark::kMicrosecond);
 
-// Prints the table as usual, then how our frames compare with the bare one.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            Mean& mean = times[run.benchmark_name()];
-            mean.sum += run.GetAdjustedRealTime() *
-                        benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
-                        benchmark::GetTimeUnitMultiplier(run.time_unit);
-            ++mean.count;
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto mean = [&](const std::string& name) {
-            auto found = times.find(name);
-            return found == times.end() ? 0.0 : found->second.Value();
-        };
+}  // namespace
+
+// After the table: how the template frames compare with the bare ones, and
+// how each side grows from 10 to 60 characters.
+int main(int argc, char** argv) {
+    return BenchRatios::RunWithSummary(argc, argv, [](const BenchRatios::Times& times) {
         std::printf("\n");
         for (int n : {10, 30, 50, 60}) {
-            double ours = mean("BM_TemplateWorldFrame/N:" + std::to_string(n));
-            double bare = mean("BM_BareWorldFrame/N:" + std::to_string(n));
+            double ours = times.Of("BM_TemplateWorldFrame/N:" + std::to_string(n));
+            double bare = times.Of("BM_BareWorldFrame/N:" + std::to_string(n));
             if (ours > 0.0 && bare > 0.0)
                 std::printf("N = %d: template %.1f us, bare %.1f us, %.2fx the bare frame\n", n,
                             ours, bare, ours / bare);
         }
         for (const char* side : {"BM_TemplateWorldFrame", "BM_BareWorldFrame"}) {
-            double at10 = mean(std::string(side) + "/N:10");
-            double at60 = mean(std::string(side) + "/N:60");
+            double at10 = times.Of(std::string(side) + "/N:10");
+            double at60 = times.Of(std::string(side) + "/N:60");
             if (at10 > 0.0 && at60 > 0.0)
                 std::printf("%s: cost(60)/cost(10) = %.2f\n", side, at60 / at10);
         }
-        std::fflush(stdout);
-    }
-
-private:
-    struct Mean {
-        double sum = 0.0;
-        int count = 0;
-        double Value() const { return count ? sum / count : 0.0; }
-    };
-    std::map<std::string, Mean> times;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    // Before any Bullet or Detour object exists: the hooks only count.
-    BenchAllocations::CountLibraryAllocations();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    });
 }
