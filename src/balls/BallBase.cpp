@@ -112,9 +112,14 @@ void BallBase::ConvertUnit(UnitBase& unit) {
 void BallBase::Explosion() {
     Platform::Transform& t = GetTransform();
     Platform::Scene& scene = GetScene();
+    auto& pool = scene.GetService<Platform::ObjectPool>();
     if (SplatoonEffectHolder) {
+        // From the pool, where the splash returns when it has played out;
+        // last among the roots as a fresh one would be, so splashes landing
+        // in the same frame paint in the order they burst.
         Platform::SceneObject& splat =
-            scene.Instantiate(*SplatoonEffectHolder, t.Position(), glm::quat(1, 0, 0, 0));
+            pool.Spawn(*SplatoonEffectHolder, t.Position(), glm::quat(1, 0, 0, 0),
+                       Platform::ObjectPool::Place::Last);
         if (auto* holder = splat.GetComponent<Arena::SplatoonEffectHolder>()) {
             Platform::Color color =
                 MeshRenderer ? MeshRenderer->GetMaterial().GetColor(Platform::Material::MainColor)
@@ -128,7 +133,7 @@ void BallBase::Explosion() {
     StopAllRoutines();
     flying = false;
     lifeTimePassed = 0.0f;
-    scene.GetService<Platform::ObjectPool>().Despawn(GetSceneObject());
+    pool.Despawn(GetSceneObject());
 }
 
 void BallBase::Unsubscribe() {

@@ -11,7 +11,7 @@ constexpr std::size_t PruneInterval = 256;
 }  // namespace
 
 SceneObject& ObjectPool::Spawn(const Template& source, const glm::vec3& position,
-                               const glm::quat& rotation) {
+                               const glm::quat& rotation, Place place) {
     if (++spawnsSincePrune >= PruneInterval) ForgetDestroyed();
     auto& waiting = inactive[&source];
     while (!waiting.empty()) {
@@ -22,6 +22,7 @@ SceneObject& ObjectPool::Spawn(const Template& source, const glm::vec3& position
         Record* record = Find(*object);
         if (!record || !record->pooled) continue;
         record->pooled = false;
+        if (place == Place::Last) object->GetTransform().SetSiblingIndex(-1);
         // Posed before it wakes, so OnEnable already sees where it stands.
         object->GetTransform().SetPositionAndRotation(position, rotation);
         object->SetActive(true);
@@ -48,6 +49,13 @@ void ObjectPool::Despawn(SceneObject& object) {
     object.SetActive(false);
     object.GetTransform().SetParent(nullptr, true);
     inactive[record->source].push_back(record->object);
+}
+
+void ObjectPool::Release(SceneObject& object) {
+    if (IsSpawned(object))
+        Despawn(object);
+    else
+        scene.Destroy(object);
 }
 
 std::size_t ObjectPool::CountInactive(const Template& source) const {

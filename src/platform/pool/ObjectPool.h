@@ -13,6 +13,10 @@
 // components keep their state: OnCreate runs once per object (when it is
 // first built), OnDisable on every despawn and OnEnable on every spawn, so a
 // component resets what it must in OnEnable.
+//
+// Effects that end by themselves (a ParticleEffect with destroyOnFinish)
+// come back to the pool that lent them out instead of being destroyed, so
+// a burst spawned from the pool costs nothing once the pool holds enough.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <unordered_map>
@@ -31,15 +35,28 @@ class ObjectPool : public SceneService {
 public:
     explicit ObjectPool(Scene& scene) : scene(scene) {}
 
+    // Where a reused object stands among the scene's roots.
+    enum class Place {
+        Kept,  // where it was despawned
+        // Last, where a fresh instance goes: whatever runs in scene order
+        // (hooks, searches, effects painting in turn) reaches it as if it
+        // were new.
+        Last,
+    };
+
     // An object of `source` at the world pose, with no parent, active: a
     // despawned one if the pool holds any, else a fresh instance.
-    SceneObject& Spawn(const Template& source, const glm::vec3& position,
-                       const glm::quat& rotation);
+    SceneObject& Spawn(const Template& source, const glm::vec3& position, const glm::quat& rotation,
+                       Place place = Place::Kept);
     // Deactivates the object and keeps it for reuse. Despawning it again, or
     // despawning a destroyed object, does nothing. An object the pool did not
     // spawn is deactivated and a warning logged, but it is not reused (its
     // template is unknown).
     void Despawn(SceneObject& object);
+
+    // Ends an object that is done: despawned at once if the pool lent it
+    // out, else destroyed at the end of the frame.
+    void Release(SceneObject& object);
 
     // Despawned objects of `source` waiting for reuse.
     std::size_t CountInactive(const Template& source) const;

@@ -9,6 +9,27 @@
 
 namespace Platform {
 
+namespace {
+// The scene's surfaces for Paint::Splat, gathered into a list kept between
+// calls.
+struct PaintSurfaceList : SceneService {
+    explicit PaintSurfaceList(Scene&) {}
+    std::vector<PaintSurface*> surfaces;
+};
+}  // namespace
+
+void RecentSplats::push_back(const PaintSplat& splat) {
+    if (capacity == 0) return;
+    if (ring.empty()) ring.resize(capacity);
+    if (count < capacity) {
+        ring[(head + count) % capacity] = splat;
+        ++count;
+    } else {
+        ring[head] = splat;
+        head = (head + 1) % capacity;
+    }
+}
+
 glm::vec2 PaintSurface::ToUv(const glm::vec3& world) const {
     glm::vec3 local = GetTransform().InverseTransformPoint(world);
     return {local.x / size.x + 0.5f, local.z / size.y + 0.5f};
@@ -28,7 +49,6 @@ float PaintSurface::SurfaceHeightAt(const glm::vec3& world) const {
 void PaintSurface::AddSplat(const glm::vec3& world, float radius, const Color& color) {
     PaintSplat splat{ToUv(world), world, radius, color};
     splats.push_back(splat);
-    if (splats.size() > MaxSplats) splats.pop_front();
     ++splatCount;
     // Rasterised when the canvas is next read: a headless match never reads
     // it, and a window reads it once a frame, whatever the number of splats.
@@ -148,7 +168,9 @@ bool PaintSurface::TakeDirtyRect(glm::ivec2& min, glm::ivec2& max) {
 }
 
 bool Paint::Splat(Scene& scene, const glm::vec3& position, float radius, const Color& color) {
-    for (PaintSurface* surface : scene.FindAll<PaintSurface>()) {
+    auto& found = scene.GetService<PaintSurfaceList>().surfaces;
+    scene.FindAll(found);
+    for (PaintSurface* surface : found) {
         if (!surface->IsActiveAndEnabled() || !surface->Covers(position, std::max(radius, 0.05f)))
             continue;
         // Paint lies on the face, whatever the height the burst happened at.

@@ -15,7 +15,6 @@
 // point; a ParticlePainter turns the particles of an effect that land on a
 // surface into splats.
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "platform/render/ParticleEffect.h"
@@ -28,6 +27,32 @@ struct PaintSplat {
     glm::vec3 position{0.0f};  // centre in world space when it landed
     float radius = 0.5f;       // metres
     Color color{1.0f};
+};
+
+// The most recent splats, oldest first, at most `capacity`: a ring over one
+// buffer taken at the first splat, so a long match of splats allocates
+// nothing more.
+class RecentSplats {
+public:
+    explicit RecentSplats(std::size_t capacity) : capacity(capacity) {}
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    // i from 0 (oldest) to size() - 1 (newest).
+    const PaintSplat& operator[](std::size_t i) const { return ring[(head + i) % capacity]; }
+    const PaintSplat& front() const { return (*this)[0]; }
+    const PaintSplat& back() const { return (*this)[count - 1]; }
+    // Adds the newest; past the capacity the oldest is dropped.
+    void push_back(const PaintSplat& splat);
+    void clear() {
+        head = 0;
+        count = 0;
+    }
+
+private:
+    std::size_t capacity;
+    std::vector<PaintSplat> ring;
+    std::size_t head = 0;
+    std::size_t count = 0;
 };
 
 class PaintSurface : public Component {
@@ -60,7 +85,7 @@ public:
 
     // Paints a disc of `radius` metres centred on the world point.
     void AddSplat(const glm::vec3& world, float radius, const Color& color);
-    const std::deque<PaintSplat>& Splats() const { return splats; }
+    const RecentSplats& Splats() const { return splats; }
     // Splats received since creation (those dropped from the list included).
     std::uint64_t SplatCount() const { return splatCount; }
     // Removes all paint.
@@ -91,7 +116,7 @@ private:
     void EnsureCanvas() const;
     void PaintDisc(const PaintSplat& splat) const;
 
-    std::deque<PaintSplat> splats;
+    RecentSplats splats{MaxSplats};
     std::uint64_t splatCount = 0;
     mutable std::vector<PaintSplat> pending;
     mutable std::vector<std::uint8_t> canvas;

@@ -6,6 +6,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "platform/assets/TypeRegistry.h"
+#include "platform/pool/ObjectPool.h"
 #include "platform/scene/Scene.h"
 
 namespace Platform {
@@ -72,6 +73,12 @@ float ParticleEffect::Random01() {
 }
 
 void ParticleEffect::Emit(int count) {
+    // Room for the most the effect can hold, once: bursts then never grow
+    // the list (a pooled effect keeps it for its next play).
+    if (count > 0) {
+        auto most = static_cast<std::size_t>(std::clamp(maxParticles, 0, MaxReserved));
+        if (particles.capacity() < most) particles.reserve(most);
+    }
     glm::vec3 centre = GetTransform().Position();
     for (int i = 0; i < count && static_cast<int>(particles.size()) < maxParticles; ++i) {
         // A uniform direction on the sphere, then a point inside the shape.
@@ -114,7 +121,13 @@ void ParticleEffect::Simulate(float dt) {
     }
     if (played && destroyOnFinish && !IsPlaying()) {
         played = false;
-        GetScene().Destroy(GetSceneObject());
+        // One the scene's pool lent out goes back to it, at once: it holds
+        // no particle, so nothing of it is drawn or paints any more.
+        SceneObject& object = GetSceneObject();
+        if (ObjectPool* pool = GetScene().TryGetService<ObjectPool>())
+            pool->Release(object);
+        else
+            GetScene().Destroy(object);
     }
 }
 

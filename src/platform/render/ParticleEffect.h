@@ -47,7 +47,8 @@ public:
     float shapeRadius = 0.1f;
     // Live particles are capped here; emission past the cap is dropped.
     std::int32_t maxParticles = 256;
-    // Removes the effect's object once it has finished playing.
+    // Removes the effect's object once it has finished playing (gives it
+    // back to the scene's ObjectPool if that lent it out).
     bool destroyOnFinish = false;
     std::int32_t seed = 1;
 
@@ -82,6 +83,9 @@ public:
     void Update() override;
 
 private:
+    // The particle list reserves up to this many at its first emission;
+    // an effect allowed more grows past it as it needs.
+    static constexpr std::int32_t MaxReserved = 4096;
     void Emit(int count);
     float Random01();
 

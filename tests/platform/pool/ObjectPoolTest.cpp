@@ -4,6 +4,7 @@
 #include "platform/assets/TypeRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/pool/ObjectPool.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/scene/Scene.h"
 
 namespace Platform {
@@ -118,6 +119,123 @@ TEST_F(ObjectPoolTest, ForeignObjectIsDeactivatedWithAWarningButNotReused) {
     EXPECT_EQ(warnings, 1);
     EXPECT_FALSE(stray.ActiveSelf());
     EXPECT_NE(&pool.Spawn(ball, {0, 0, 0}, NoRotation), &stray);
+}
+
+// A splash that ends by itself, spawned from the pool, beside the same splash
+// instantiated the old way: both must look the same and end on the same
+// frame; the pooled one comes back to be reused instead of being destroyed.
+class PooledEffectTest : public ::testing::Test {
+protected:
+    static constexpr float Frame = 1.0f / 60.0f;
+    std::unique_ptr<Scene> scene = std::make_unique<Scene>("Effects");
+    Template splash{"Templates/TestSplash.json", nlohmann::json::parse(R"({
+        "name": "Splash",
+        "components": [{"type": "ParticleEffect", "duration": 0.1, "burstCount": 12,
+                        "startLifetime": 0.3, "maxParticles": 16, "destroyOnFinish": true,
+                        "seed": 5}]})")};
+
+    ObjectPool& Pool() { return scene->GetService<ObjectPool>(); }
+    static ParticleEffect& EffectOf(SceneObject& o) { return *o.GetComponent<ParticleEffect>(); }
+    // Frames until the object is gone or back in the pool (inactive).
+    int FramesToEnd(SceneObject& object) {
+        Ref<SceneObject> ref(&object);
+        for (int frame = 1; frame <= 600; ++frame) {
+            scene->Frame(Frame);
+            if (!ref || !ref->ActiveSelf()) return frame;
+        }
+        return -1;
+    }
+};
+
+TEST_F(PooledEffectTest, ASpawnedSplashPlaysLikeAFreshOneAndComesBackWhenItEnds) {
+    const glm::vec3 at(2, 1, -3);
+    SceneObject& fresh = scene->Instantiate(splash, at, NoRotation);
+    SceneObject& pooled = Pool().Spawn(splash, at, NoRotation);
+    ASSERT_EQ(EffectOf(pooled).Particles().size(), 12u) << "bursts when spawned";
+    for (std::size_t i = 0; i < 12; ++i)
+        EXPECT_EQ(EffectOf(pooled).Particles()[i].velocity,
+                  EffectOf(fresh).Particles()[i].velocity);
+
+    Ref<SceneObject> freshRef(&fresh);
+    Ref<SceneObject> pooledRef(&pooled);
+    int freshEnd = -1, pooledEnd = -1;
+    for (int frame = 1; frame <= 600 && (freshEnd < 0 || pooledEnd < 0); ++frame) {
+        scene->Frame(Frame);
+        if (freshEnd < 0 && !freshRef) freshEnd = frame;
+        if (pooledEnd < 0 && !pooled.ActiveSelf()) pooledEnd = frame;
+    }
+    ASSERT_GT(freshEnd, 0);
+    EXPECT_EQ(pooledEnd, freshEnd) << "back in the pool on the frame a fresh one is destroyed";
+    EXPECT_TRUE(pooledRef) << "kept, not destroyed";
+    EXPECT_EQ(Pool().CountInactive(splash), 1u);
+    EXPECT_FALSE(Pool().IsSpawned(pooled));
+}
+
+TEST_F(PooledEffectTest, ReuseTable) {
+    // Spawned again after it ended, somewhere else: the same object, a full
+    // new burst seeded from the new place (as a fresh splash there), and, with
+    // Place::Last, last of the roots where a fresh instance would stand.
+    struct Case {
+        const char* name;
+        ObjectPool::Place place;
+        bool lastOfRoots;
+    };
+    const Case cases[] = {
+        {"kept place", ObjectPool::Place::Kept, false},
+        {"last place", ObjectPool::Place::Last, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = std::make_unique<Scene>("Effects");
+        SceneObject& first = Pool().Spawn(splash, {0, 0, 0}, NoRotation);
+        const Particle* storage = EffectOf(first).Particles().data();
+        ASSERT_GT(FramesToEnd(first), 0);
+        scene->CreateObject("Later");  // a root made after the splash ended
+
+        const glm::vec3 there(5, 0, 5);
+        SceneObject& again = Pool().Spawn(splash, there, NoRotation, c.place);
+        EXPECT_EQ(&again, &first);
+        EXPECT_TRUE(again.ActiveInHierarchy());
+        Scene reference;
+        SceneObject& fresh = reference.Instantiate(splash, there, NoRotation);
+        ASSERT_EQ(EffectOf(again).Particles().size(), EffectOf(fresh).Particles().size());
+        for (std::size_t i = 0; i < EffectOf(fresh).Particles().size(); ++i)
+            EXPECT_EQ(EffectOf(again).Particles()[i].position,
+                      EffectOf(fresh).Particles()[i].position);
+        EXPECT_EQ(EffectOf(again).Particles().data(), storage) << "the particle list is reused";
+        EXPECT_EQ(scene->Roots().back().get() == &again, c.lastOfRoots);
+        // It ends again, and again comes back.
+        EXPECT_GT(FramesToEnd(again), 0);
+        EXPECT_EQ(Pool().CountInactive(splash), 1u);
+    }
+}
+
+TEST_F(PooledEffectTest, AnEffectNotFromThePoolIsStillDestroyed) {
+    // A pool in the scene does not take in what it did not lend out.
+    Pool();
+    SceneObject& plain = scene->Instantiate(splash, {0, 0, 0}, NoRotation);
+    Ref<SceneObject> ref(&plain);
+    ASSERT_GT(FramesToEnd(plain), 0);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(Pool().CountInactive(splash), 0u);
+}
+
+TEST_F(PooledEffectTest, PooledSplashesEndWithTheirScene) {
+    // Waiting in the pool or still playing, a splash belongs to its scene: a
+    // new scene (a reload) builds its own.
+    SceneObject& a = Pool().Spawn(splash, {0, 0, 0}, NoRotation);
+    SceneObject& b = Pool().Spawn(splash, {1, 0, 0}, NoRotation);
+    ASSERT_GT(FramesToEnd(b), 0);
+    ASSERT_EQ(Pool().CountInactive(splash), 2u);
+    Pool().Spawn(splash, {2, 0, 0}, NoRotation);  // one playing, one waiting
+    Ref<SceneObject> refA(&a), refB(&b);
+    scene = std::make_unique<Scene>("Reloaded");
+    EXPECT_FALSE(refA);
+    EXPECT_FALSE(refB);
+    EXPECT_EQ(Pool().CountInactive(splash), 0u);
+    SceneObject& next = Pool().Spawn(splash, {0, 0, 0}, NoRotation);
+    EXPECT_EQ(&next.GetScene(), scene.get());
+    EXPECT_EQ(EffectOf(next).Particles().size(), 12u);
 }
 
 }  // namespace

@@ -45,6 +45,15 @@ TEST_F(PaintFixture, OldestSplatsDropPastTheCapButThePaintStays) {
     EXPECT_EQ(floor->Splats().front().color, Color(0, 1, 0, 1));
     EXPECT_NEAR(floor->PaintAt({-4, 1, -4}).r, 1.0f, 0.02f)
         << "territory painted long ago is still visible";
+    // Still oldest first, newest last, once the oldest have been dropped.
+    const float radii[] = {0.31f, 0.32f, 0.33f};
+    for (float r : radii) floor->AddSplat({2, 1, 2}, r, Color(0, 0, 1, 1));
+    const auto& splats = floor->Splats();
+    ASSERT_EQ(splats.size(), PaintSurface::MaxSplats);
+    EXPECT_EQ(splats.back().radius, 0.33f);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(splats[splats.size() - 3 + i].radius, radii[i]);
+    EXPECT_EQ(splats[splats.size() - 4].radius, 0.2f);
+    EXPECT_EQ(floor->SplatCount(), PaintSurface::MaxSplats + 4);
 }
 
 TEST_F(PaintFixture, FallingParticlesOfAPainterLeaveSplats) {
