@@ -12,12 +12,23 @@
 // and MetaballsDownsampled are Batched with the bursts drawn as blobs of ink, by the full-size
 // feature (depth pass, three blurs) or the downsampled one (a quarter each way), as the game's
 // renderer configuration does.
+//
+// With RENDERBENCH_FRAME=PREFIX in the environment, each case also writes its
+// frame as PREFIX-CASE.png, to compare what two builds draw pixel by pixel.
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb_image_write.h>
 
 #include "AllocationCounter.h"
 #include "effects/RenderMetaballs.h"
@@ -236,6 +247,23 @@ long long FragmentsShaded(Frame frame) {
     return static_cast<long long>(count);
 }
 
+// Writes the drawn frame as PREFIX-CASE.png when RENDERBENCH_FRAME=PREFIX is set.
+void WriteFrame(bool batched, Metaballs metaballs, int width, int height) {
+    const char* prefix = std::getenv("RENDERBENCH_FRAME");
+    if (!prefix || !*prefix) return;
+    const char* name = !batched                   ? "PerDraw"
+                       : metaballs == FullSize    ? "MetaballsFullSize"
+                       : metaballs == Downsampled ? "MetaballsDownsampled"
+                                                  : "Batched";
+    std::string path = std::string(prefix) + "-" + name + ".png";
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    stbi_flip_vertically_on_write(1);
+    if (!stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3))
+        std::fprintf(stderr, "RenderBench: cannot write %s\n", path.c_str());
+}
+
 void BM_RenderFrame(benchmark::State& state, bool batched, Metaballs metaballs = NoMetaballs) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no display: run under xvfb-run -a");
@@ -267,6 +295,7 @@ void BM_RenderFrame(benchmark::State& state, bool batched, Metaballs metaballs =
         // renderer's buffers.
         for (int i = 0; i < 3; ++i) renderer.Render(scene, backend, 720, 1280);
         glFinish();
+        WriteFrame(batched, metaballs, 720, 1280);
         // The pixels shaded in a frame, overdraw included: the fill work,
         // counted by the driver and so the same on a busy machine as on an
         // idle one.

@@ -6,7 +6,7 @@ namespace Platform {
 
 void PaintCoverage::Reset(const std::vector<std::uint8_t>& canvas, int canvasSize) {
     size = std::max(canvasSize, 0);
-    cells = std::min(MaxCells, size);
+    cells = std::min(size, std::clamp(size / PixelsPerCell, MinCells, MaxCells));
     painted.assign(static_cast<std::size_t>(cells) * cells, 0);
     for (int y = 0; y < cells; ++y)
         for (int x = 0; x < cells; ++x) Look(canvas, x, y);

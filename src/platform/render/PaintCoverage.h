@@ -11,8 +11,12 @@ namespace Platform {
 
 class PaintCoverage {
 public:
-    // Cells along each side (fewer when the canvas has fewer pixels).
-    static constexpr int MaxCells = 32;
+    // Cells along each side: a quarter of the canvas's pixels, at least
+    // MinCells (or one per pixel on a smaller canvas) and at most MaxCells.
+    // Cells a few pixels across hug the splats: paint drawn over a cell's
+    // empty part is blending for nothing, and a splat covers a fraction of
+    // the cells it touches when they are much larger than it.
+    static constexpr int MinCells = 32, MaxCells = 128, PixelsPerCell = 4;
 
     // Looks at every cell of an RGBA8 canvas of size x size pixels.
     void Reset(const std::vector<std::uint8_t>& canvas, int size);

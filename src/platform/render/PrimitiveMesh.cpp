@@ -123,6 +123,8 @@ int RoundSegments(MeshDetail detail) {
     switch (detail) {
         case MeshDetail::Full:
             return 24;
+        case MeshDetail::Fine:
+            return 16;
         case MeshDetail::Medium:
             return 12;
         case MeshDetail::Low:
@@ -131,11 +133,23 @@ int RoundSegments(MeshDetail detail) {
     return 24;
 }
 
+int RoundRings(MeshDetail detail) {
+    switch (detail) {
+        case MeshDetail::Full:
+            return 16;
+        case MeshDetail::Fine:
+            return 12;
+        case MeshDetail::Medium:
+            return 8;
+        case MeshDetail::Low:
+            return 6;
+    }
+    return 16;
+}
+
 MeshData BuildPrimitiveMesh(PrimitiveMesh mesh, MeshDetail detail) {
-    // Rings from pole to pole: an even number, so a capsule can split its
-    // sphere at the equator.
     const int segments = RoundSegments(detail);
-    const int rings = detail == MeshDetail::Full ? 16 : detail == MeshDetail::Medium ? 8 : 6;
+    const int rings = RoundRings(detail);
     switch (mesh) {
         case PrimitiveMesh::Box:
             return Box();

@@ -21,16 +21,22 @@ enum class PrimitiveMesh { Box, Sphere, Capsule, Cylinder, Plane, Quad };
 inline constexpr int PrimitiveMeshCount = 6;
 
 // How finely the round primitives (sphere, capsule, cylinder) are
-// tessellated; boxes, planes and quads are the same at every level. The
-// coarser levels are for shapes only a few pixels across, where the extra
-// triangles of the finer ones change no pixel but still cost their vertex
-// and set-up work.
-enum class MeshDetail : std::uint8_t { Full, Medium, Low };
+// tessellated, finest first; boxes, planes and quads are the same at every
+// level. The coarser levels are for shapes only a few pixels across, where
+// the extra triangles of the finer ones change no pixel but still cost
+// their vertex and set-up work.
+enum class MeshDetail : std::uint8_t { Full, Fine, Medium, Low };
 
-inline constexpr int MeshDetailCount = 3;
+inline constexpr int MeshDetailCount = 4;
+inline constexpr MeshDetail MeshDetails[MeshDetailCount] = {MeshDetail::Full, MeshDetail::Fine,
+                                                            MeshDetail::Medium, MeshDetail::Low};
 
-// Segments around the axis of the round primitives at `detail` (24, 12, 8).
+// Segments around the axis of the round primitives at `detail` (24, 16, 12,
+// 8), and rings from pole to pole of a sphere or a capsule's two caps
+// together (16, 12, 8, 6: even, so a capsule splits its sphere at the
+// equator).
 int RoundSegments(MeshDetail detail);
+int RoundRings(MeshDetail detail);
 
 // "box", "sphere", "capsule", "cylinder", "plane", "quad"; nullopt otherwise.
 std::optional<PrimitiveMesh> ParsePrimitiveMesh(std::string_view name);

@@ -23,10 +23,12 @@ namespace {
 constexpr float PaintLift = 0.01f;
 constexpr float ShadowLift = 0.02f;
 
-// Pixels a coarser round mesh's outline may fall inside the true curve:
-// at 0.3 a character close up looks the same pixel for pixel, and the
-// shading of a part starts to shift only past about 0.4.
-constexpr float MaxOutlineError = 0.3f;
+// Pixels a coarser round mesh may fall inside the true surface, measured
+// where it falls furthest: at the middle of a quad's diagonal, which spans
+// a segment and a ring at once. Under half a pixel, an outline moves by
+// less than half a pixel and a character close up looks the same; 0.45
+// keeps the levels where a limit of 0.3 along the segments alone put them.
+constexpr float MaxOutlineError = 0.45f;
 
 float ViewDepth(const FrameView& view, const glm::vec3& world) {
     return (view.view * glm::vec4(world, 1.0f)).z;
@@ -118,24 +120,64 @@ MeshDraw SceneRenderer::ShadeOf(const Material& material) {
     return draw;
 }
 
-MeshDetail SceneRenderer::DetailFor(const FrameView& view, const glm::vec3& centre, float radius) {
+namespace {
+
+// The coarsest detail whose chords fall within MaxOutlineError pixels of
+// the true surface: `bound` is the radius of a sphere round the shape (its
+// nearest point sets the scale), `round` its largest radius about its axis
+// (the segments' chords) and `profile` the largest radius of its rounded
+// ends (the rings' chords; 0 where the ends are flat).
+MeshDetail CoarsestWithin(const FrameView& view, const glm::vec3& centre, float bound, float round,
+                          float profile) {
     // Pixels per metre: the projection's vertical scale over half the
     // drawable's height, divided by the distance under perspective (taken
     // to the shape's near side, so the estimate errs towards finer).
     float perMetre = view.projection[1][1] * 0.5f * static_cast<float>(view.height);
     const bool perspective = view.projection[2][3] != 0.0f;
     if (perspective) {
-        float nearSide = ViewDepth(view, centre) - radius;
+        float nearSide = ViewDepth(view, centre) - bound;
         if (nearSide <= 1e-3f) return MeshDetail::Full;
         perMetre /= nearSide;
     }
-    const float pixels = std::abs(radius * perMetre);
-    for (MeshDetail detail : {MeshDetail::Low, MeshDetail::Medium}) {
-        // How far a chord of the tessellated outline falls inside the circle.
+    perMetre = std::abs(perMetre);
+    for (int level = MeshDetailCount - 1; level > 0; --level) {
+        const auto detail = static_cast<MeshDetail>(level);
+        // How far a chord of the tessellation falls inside the curve: a
+        // segment spans 2 pi / segments round the axis; a diagonal across a
+        // rounded end spans that and pi / rings from pole to pole.
         float segmentAngle = glm::pi<float>() / static_cast<float>(RoundSegments(detail));
-        if (pixels * (1.0f - std::cos(segmentAngle)) <= MaxOutlineError) return detail;
+        float ringAngle = 0.5f * glm::pi<float>() / static_cast<float>(RoundRings(detail));
+        float diagonalAngle = std::sqrt(segmentAngle * segmentAngle + ringAngle * ringAngle);
+        float error = std::max(round * (1.0f - std::cos(segmentAngle)),
+                               profile * (1.0f - std::cos(diagonalAngle)));
+        if (perMetre * error <= MaxOutlineError) return detail;
     }
     return MeshDetail::Full;
+}
+
+}  // namespace
+
+MeshDetail SceneRenderer::DetailFor(const FrameView& view, const glm::vec3& centre, float radius) {
+    return CoarsestWithin(view, centre, radius, radius, radius);
+}
+
+MeshDetail SceneRenderer::DetailFor(const FrameView& view, PrimitiveMesh mesh,
+                                    const glm::mat4& model) {
+    if (mesh != PrimitiveMesh::Sphere && mesh != PrimitiveMesh::Capsule &&
+        mesh != PrimitiveMesh::Cylinder)
+        return MeshDetail::Full;  // the same at every level
+    // The unit shape's axes as the matrix scales them: a limb's capsule is
+    // round across its width, and only its caps curve along its length.
+    const glm::vec3 axes(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                         glm::length(glm::vec3(model[2])));
+    const float round = 0.5f * std::max(axes.x, axes.z);
+    const float longest = 0.5f * std::max({axes.x, axes.y, axes.z});
+    const glm::vec3 centre(model[3]);
+    if (mesh == PrimitiveMesh::Sphere) return CoarsestWithin(view, centre, longest, round, longest);
+    // Capsules and cylinders reach one unit up and down their axis.
+    const float bound = std::sqrt(round * round + axes.y * axes.y);
+    return CoarsestWithin(view, centre, bound, round,
+                          mesh == PrimitiveMesh::Capsule ? longest : 0.0f);
 }
 
 void SceneRenderer::Submit(MeshDraw draw, PrimitiveMesh mesh, MeshDetail detail,
@@ -154,8 +196,8 @@ void SceneRenderer::AddCharacter(SkinnedMeshRenderer& r, const FrameView& view) 
     // Each part's matrix is computed once: it places the part, sizes it on
     // screen and centres the shadow. The detail is chosen part by part: a
     // hand is a few pixels across long before the chest is, and the
-    // outline test keeps every part within 0.3 of a pixel of its full-detail
-    // self either way.
+    // outline test keeps every part within half a pixel of its true shape
+    // either way.
     MeshDraw shade = ShadeOf(r.GetMaterial());
     glm::vec3 sum(0.0f);
     for (std::size_t i = 0; i < r.parts.size(); ++i) {
@@ -164,13 +206,7 @@ void SceneRenderer::AddCharacter(SkinnedMeshRenderer& r, const FrameView& view) 
         sum += at;
         auto mesh = r.PartMesh(i);
         if (!mesh) continue;
-        MeshDetail detail = MeshDetail::Full;
-        if (levelOfDetail) {
-            float extent =
-                std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                          glm::length(glm::vec3(model[2]))});
-            detail = DetailFor(view, at, 0.5f * extent);
-        }
+        MeshDetail detail = levelOfDetail ? DetailFor(view, *mesh, model) : MeshDetail::Full;
         Submit(shade, *mesh, detail, model, view);
     }
     glm::vec3 centre = r.GetTransform().Position();

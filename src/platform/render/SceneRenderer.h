@@ -40,9 +40,14 @@ public:
     static MeshDraw ShadeOf(const Material& material);
 
     // The level of detail for a round shape of `radius` metres centred at
-    // `centre`: the coarsest whose outline stays within 0.3 of a pixel of the
+    // `centre`: the coarsest whose outline stays within 0.45 of a pixel of the
     // true curve on screen, so only what is a few pixels across gets coarser.
     static MeshDetail DetailFor(const FrameView& view, const glm::vec3& centre, float radius);
+    // The same for a primitive placed by `model`, by its own radii: across
+    // its axis for the segments, along its rounded ends for the rings (a
+    // thin limb coarsens before a ball as long as it). Full for shapes that
+    // are the same at every level.
+    static MeshDetail DetailFor(const FrameView& view, PrimitiveMesh mesh, const glm::mat4& model);
 
     // Off: every character part is drawn at full detail (for comparisons).
     bool levelOfDetail = true;

@@ -86,3 +86,40 @@ TEST(PaintCoverageTest, RunsJoinNeighbouringCellsOfARowAndEdgesFallOnPixels) {
     EXPECT_FLOAT_EQ(coverage.Edge(5), 0.25f);
     EXPECT_FLOAT_EQ(coverage.Edge(20), 1.0f);
 }
+
+TEST(PaintCoverageTest, OnEveryCanvasSizeAPixelMarksOnlyCellsItsFilteringReaches) {
+    // Cells of a few pixels on large canvases, where the size does not
+    // divide evenly too: the pixel's own cell is painted, and every painted
+    // cell lies within one pixel of it, so paint is drawn where it shows and
+    // hardly anywhere else.
+    for (int size : {20, 100, 128, 333, 512, 1024}) {
+        PaintCoverage empty;
+        Canvas blank(size);
+        empty.Reset(blank.rgba, size);
+        ASSERT_GE(empty.Cells(), std::min(size, 32)) << size;
+        ASSERT_LE(empty.Cells(), size) << size;
+        for (int at : {0, size / 3, size / 2 + 1, size - 1}) {
+            Canvas canvas(size);
+            canvas.Paint(at, size - 1 - at);
+            PaintCoverage coverage;
+            coverage.Reset(canvas.rgba, size);
+            const float px = (static_cast<float>(at) + 0.5f) / static_cast<float>(size);
+            const float py = (static_cast<float>(size - 1 - at) + 0.5f) / static_cast<float>(size);
+            const float reach = 1.5f / static_cast<float>(size);
+            bool own = false;
+            for (auto [x, y] : PaintedCells(coverage)) {
+                EXPECT_LE(coverage.Edge(x) - reach, px) << size << " at " << at;
+                EXPECT_GE(coverage.Edge(x + 1) + reach, px) << size << " at " << at;
+                EXPECT_LE(coverage.Edge(y) - reach, py) << size << " at " << at;
+                EXPECT_GE(coverage.Edge(y + 1) + reach, py) << size << " at " << at;
+                own = own || (coverage.Edge(x) <= px && px <= coverage.Edge(x + 1) &&
+                              coverage.Edge(y) <= py && py <= coverage.Edge(y + 1));
+            }
+            EXPECT_TRUE(own) << size << " at " << at;
+        }
+        if (size >= 512) {
+            EXPECT_LE(1.0f / static_cast<float>(empty.Cells()), 8.0f / static_cast<float>(size))
+                << "cells of a large canvas are a few pixels across";
+        }
+    }
+}

@@ -47,7 +47,7 @@ TEST(PrimitiveMeshTest, EveryDetailOfARoundMeshLiesOnItsShape) {
     for (PrimitiveMesh mesh :
          {PrimitiveMesh::Sphere, PrimitiveMesh::Capsule, PrimitiveMesh::Cylinder}) {
         std::size_t finer = 0;
-        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Medium, MeshDetail::Low}) {
+        for (MeshDetail detail : MeshDetails) {
             SCOPED_TRACE(testing::Message()
                          << PrimitiveMeshName(mesh) << " detail " << static_cast<int>(detail));
             MeshData m = BuildPrimitiveMesh(mesh, detail);
@@ -94,7 +94,7 @@ TEST(PrimitiveMeshTest, ClosedMeshesWindClockwiseSeenFromOutside) {
     // triangle wound the other way would vanish from the near side.
     for (PrimitiveMesh mesh : {PrimitiveMesh::Box, PrimitiveMesh::Sphere, PrimitiveMesh::Capsule,
                                PrimitiveMesh::Cylinder}) {
-        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Medium, MeshDetail::Low}) {
+        for (MeshDetail detail : MeshDetails) {
             MeshData m = BuildPrimitiveMesh(mesh, detail);
             int wrong = 0;
             for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
@@ -120,7 +120,7 @@ TEST(PrimitiveMeshTest, RoundMeshesAreClosedWithNoTriangleWithoutArea) {
     // still cost the rasteriser its set-up.
     for (PrimitiveMesh mesh :
          {PrimitiveMesh::Sphere, PrimitiveMesh::Capsule, PrimitiveMesh::Cylinder}) {
-        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Medium, MeshDetail::Low}) {
+        for (MeshDetail detail : MeshDetails) {
             SCOPED_TRACE(testing::Message()
                          << PrimitiveMeshName(mesh) << " detail " << static_cast<int>(detail));
             MeshData m = BuildPrimitiveMesh(mesh, detail);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <set>
 #include <tuple>
 
 #include "platform/render/Camera.h"
 #include "platform/render/PaintSurface.h"
+#include "platform/render/PrimitiveMesh.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/scene/Scene.h"
@@ -228,7 +231,7 @@ TEST_F(RenderFixture, CharactersFarAwayAreCoarserAndCloseOnesAtFullDetail) {
 TEST_F(RenderFixture, DetailFollowsTheSizeOnScreen) {
     // A ball of 0.25 m radius through a 60 degree camera on a 1280 pixel
     // tall drawable is 277 / d pixels in radius at d metres: full detail to
-    // about 32 m, medium to 70 m, low beyond.
+    // about 18 m, fine to 32 m, medium to 70 m, low beyond.
     camera->fieldOfView = 60.0f;
     FrameView view = SceneRenderer::ViewOf(*camera, 720, 1280);
     struct Case {
@@ -238,7 +241,7 @@ TEST_F(RenderFixture, DetailFollowsTheSizeOnScreen) {
     // The camera stands at z = -10.
     for (Case c : {Case{-10.0f, MeshDetail::Full}, Case{-9.9f, MeshDetail::Full},
                    Case{-30.0f, MeshDetail::Full}, Case{5.0f, MeshDetail::Full},
-                   Case{20.0f, MeshDetail::Full}, Case{40.0f, MeshDetail::Medium},
+                   Case{20.0f, MeshDetail::Fine}, Case{40.0f, MeshDetail::Medium},
                    Case{100.0f, MeshDetail::Low}})
         EXPECT_EQ(SceneRenderer::DetailFor(view, {0, 0, c.z}, 0.25f), c.expected) << c.z;
 
@@ -248,4 +251,93 @@ TEST_F(RenderFixture, DetailFollowsTheSizeOnScreen) {
     view = SceneRenderer::ViewOf(*camera, 720, 1280);
     EXPECT_EQ(SceneRenderer::DetailFor(view, {0, 0, 300}, 0.25f), MeshDetail::Full);
     EXPECT_EQ(SceneRenderer::DetailFor(view, {0, 0, 300}, 0.01f), MeshDetail::Low);
+}
+
+namespace {
+
+// Where a point of a unit primitive's mesh would lie on the true surface:
+// pushed out from the axis (or the centre) onto the curve.
+glm::vec3 OntoSurface(PrimitiveMesh mesh, glm::vec3 p) {
+    glm::vec3 from(0.0f);
+    if (mesh == PrimitiveMesh::Capsule) from.y = std::clamp(p.y, -0.5f, 0.5f);
+    if (mesh == PrimitiveMesh::Cylinder) from.y = p.y;
+    glm::vec3 out = p - from;
+    return glm::length(out) < 1e-6f ? p : from + 0.5f * glm::normalize(out);
+}
+
+// The widest gap on screen, in pixels, between a primitive's mesh at
+// `detail` and its true shape: every edge's midpoint against the surface
+// point behind it (edges across a cylinder's flat cap lie on the cap).
+float WidestGapInPixels(const FrameView& view, PrimitiveMesh mesh, MeshDetail detail,
+                        const glm::mat4& model) {
+    MeshData m = BuildPrimitiveMesh(mesh, detail);
+    glm::mat4 toClip = view.projection * view.view * model;
+    auto pixel = [&](glm::vec3 p) {
+        glm::vec4 c = toClip * glm::vec4(p, 1.0f);
+        return glm::vec2(c) / c.w * 0.5f * glm::vec2(view.width, view.height);
+    };
+    float widest = 0.0f;
+    for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        for (int e = 0; e < 3; ++e) {
+            glm::vec3 a = m.vertices[m.indices[t + e]].position,
+                      b = m.vertices[m.indices[t + (e + 1) % 3]].position;
+            auto onRim = [](glm::vec3 p) { return glm::length(glm::vec2(p.x, p.z)) > 0.49f; };
+            if (mesh == PrimitiveMesh::Cylinder && (!onRim(a) || !onRim(b))) continue;
+            glm::vec3 mid = 0.5f * (a + b);
+            widest = std::max(widest, glm::distance(pixel(mid), pixel(OntoSurface(mesh, mid))));
+        }
+    }
+    return widest;
+}
+
+}  // namespace
+
+TEST_F(RenderFixture, ChosenDetailStaysWithinHalfAPixelOfTheTrueShape) {
+    // Measured on the meshes themselves (every edge, diagonals too), so a
+    // shape judged by the wrong radius (a tall ball by its width, a limb's
+    // caps by its girth) shows as a gap wider than the limit.
+    camera->fieldOfView = 55.0f;
+    FrameView view = SceneRenderer::ViewOf(*camera, 720, 1280);
+    struct Case {
+        PrimitiveMesh mesh;
+        glm::vec3 scale;
+    };
+    const Case cases[] = {
+        {PrimitiveMesh::Sphere, glm::vec3(0.42f)},        // a head
+        {PrimitiveMesh::Sphere, {0.2f, 0.9f, 0.2f}},      // tall and thin
+        {PrimitiveMesh::Sphere, {0.9f, 0.15f, 0.9f}},     // a flat disc
+        {PrimitiveMesh::Capsule, {0.2f, 0.27f, 0.2f}},    // a leg
+        {PrimitiveMesh::Capsule, {0.46f, 0.24f, 0.34f}},  // hips
+        {PrimitiveMesh::Capsule, {0.15f, 1.2f, 0.15f}},   // a long pole with long caps
+        {PrimitiveMesh::Cylinder, {0.5f, 0.1f, 0.5f}},    // a coin
+        {PrimitiveMesh::Cylinder, {0.1f, 1.0f, 0.1f}},    // a stick
+    };
+    // Standing in front of the camera at z = -10, lying on its side, and
+    // turned, near to far.
+    const glm::quat poses[] = {
+        glm::quat(1, 0, 0, 0), glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)),
+        glm::angleAxis(glm::radians(40.0f), glm::normalize(glm::vec3(1, 1, 0)))};
+    std::set<MeshDetail> chosen;
+    for (const Case& c : cases) {
+        for (const glm::quat& pose : poses) {
+            for (float z : {-7.0f, -2.0f, 5.0f, 15.0f, 30.0f, 60.0f, 120.0f}) {
+                glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(0.4f, -0.3f, z)) *
+                                  glm::mat4_cast(pose) * glm::scale(glm::mat4(1.0f), c.scale);
+                MeshDetail detail = SceneRenderer::DetailFor(view, c.mesh, model);
+                chosen.insert(detail);
+                if (detail == MeshDetail::Full) continue;  // as fine as there is
+                EXPECT_LE(WidestGapInPixels(view, c.mesh, detail, model), 0.45f)
+                    << PrimitiveMeshName(c.mesh) << " scaled " << c.scale.x << " " << c.scale.y
+                    << " " << c.scale.z << " at z " << z << " detail " << static_cast<int>(detail);
+            }
+        }
+    }
+    EXPECT_EQ(chosen.size(), static_cast<std::size_t>(MeshDetailCount))
+        << "near to far, every level is used";
+
+    // Shapes that look the same at every level stay at full detail.
+    for (PrimitiveMesh flat : {PrimitiveMesh::Box, PrimitiveMesh::Plane, PrimitiveMesh::Quad})
+        EXPECT_EQ(
+            SceneRenderer::DetailFor(view, flat, glm::translate(glm::mat4(1.0f), {0, 0, 300})),
+            MeshDetail::Full);
 }
