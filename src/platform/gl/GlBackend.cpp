@@ -11,6 +11,7 @@
 
 #include "platform/gl/GlCustomMeshes.h"
 #include "platform/gl/GlPasses.h"
+#include "platform/gl/GlProgram.h"
 #include "platform/render/PaintSurface.h"
 
 namespace Platform {
@@ -110,37 +111,10 @@ void main() {
     }
 })";
 
-unsigned Compile(GLenum kind, const char* source) {
-    unsigned shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        glDeleteShader(shader);
-        throw std::runtime_error(std::string("gl: a shader did not compile: ") + log);
-    }
-    return shader;
-}
-
 unsigned Link(const char* vertex, const char* fragment) {
-    unsigned vs = Compile(GL_VERTEX_SHADER, vertex), fs = Compile(GL_FRAGMENT_SHADER, fragment);
-    unsigned program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        glDeleteProgram(program);
-        throw std::runtime_error(std::string("gl: a shader program did not link: ") + log);
-    }
+    unsigned program = 0;
+    if (auto error = LinkGlProgram(vertex, fragment, {}, program))
+        throw std::runtime_error("gl: a built-in shader failed, " + *error);
     return program;
 }
 
