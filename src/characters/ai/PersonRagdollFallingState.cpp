@@ -33,9 +33,18 @@ void PersonRagdollFallingState::OnEnter() {
     timePassed = 0.0f;
     if (unit.Animator) unit.Animator->SetEnabled(false);
     if (unit.NavMeshAgent) unit.NavMeshAgent->SetEnabled(false);
-    // Physics takes the body over where it stands.
-    for (auto& bone : unit.RegdollBones)
-        if (bone) bone->SetKinematic(false);
+    // Physics takes the body over where it stands. Bones the template keeps
+    // out of the physics world while the character stands (nothing there
+    // for them to meet) come in now, at the pose the animator left, at rest.
+    bonesOutWhileStanding = 0;
+    for (std::size_t i = 0; i < unit.RegdollBones.size(); ++i) {
+        Platform::Rigidbody* bone = unit.RegdollBones[i].Get();
+        if (!bone) continue;
+        if (!bone->DetectCollisions() && i < MaxRememberedBones)
+            bonesOutWhileStanding |= std::uint64_t{1} << i;
+        bone->SetKinematic(false);
+        bone->SetDetectCollisions(true);
+    }
 }
 
 void PersonRagdollFallingState::Tick() {
@@ -60,8 +69,16 @@ void PersonRagdollFallingState::Tick() {
 
 void PersonRagdollFallingState::OnExit() {
     UnitBase& unit = *thisUnit;
-    for (auto& bone : unit.RegdollBones)
-        if (bone) bone->SetKinematic(true);
+    // Back to the animation, and out of the physics world again if they
+    // were (their objects keep the pose they lie in).
+    for (std::size_t i = 0; i < unit.RegdollBones.size(); ++i) {
+        Platform::Rigidbody* bone = unit.RegdollBones[i].Get();
+        if (!bone) continue;
+        if (i < MaxRememberedBones && (bonesOutWhileStanding >> i & 1u) != 0)
+            bone->SetDetectCollisions(false);
+        bone->SetKinematic(true);
+    }
+    bonesOutWhileStanding = 0;
     StandUpWhereItLies();
     if (unit.Animator) unit.Animator->SetEnabled(true);
     if (Platform::NavMeshAgent* agent = unit.NavMeshAgent.Get()) {

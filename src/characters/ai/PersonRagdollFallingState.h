@@ -6,6 +6,9 @@
 // 2 s half a unit above ragdoll bone 8, standing again at 3 s. The clock only
 // runs while GameData.StartToBattle is set. The change of team is the
 // caller's, not this state's.
+#include <cstddef>
+#include <cstdint>
+
 #include "characters/IState.h"
 #include "characters/PersonStates.h"
 #include "platform/core/Ref.h"
@@ -26,16 +29,23 @@ public:
 
     void Tick() override;
     // Fallen set, the two knock-down effects, animator and agent off, every
-    // ragdoll body physical.
+    // ragdoll body physical (and in the physics world).
     void OnEnter() override;
-    // Bodies animated again, the character's root brought to where the body
-    // lies, animator and agent on (with no walk left over), Fallen cleared.
+    // The character's root brought to where the body lies, bodies animated
+    // again (out of the physics world if they were before the fall),
+    // animator and agent on (with no walk left over), Fallen cleared.
     void OnExit() override;
 
     float TimePassed() const { return timePassed; }
 
 private:
     void StandUpWhereItLies();
+
+    // Which ragdoll bones were out of the physics world before the fall
+    // (bit i = RegdollBones[i]); they leave it again when the character
+    // stands up.
+    static constexpr std::size_t MaxRememberedBones = 64;
+    std::uint64_t bonesOutWhileStanding = 0;
 
     Platform::Ref<UnitBase> thisUnit;
     Platform::Ref<GameData> game;

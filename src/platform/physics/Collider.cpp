@@ -29,6 +29,7 @@ void Collider::SetCenter(const glm::vec3& offset) {
 }
 
 void Collider::ShapeChanged() {
+    shapeStale = !inWorld;
     if (inWorld)
         world->RebuildShape(*this);
     else if (IsActiveAndEnabled())

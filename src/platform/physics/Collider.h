@@ -66,6 +66,11 @@ protected:
     // the collider's centre; nullptr (after logging why) when the fields
     // cannot make one.
     virtual std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& lossyScale) = 0;
+    // Fits `shape` (built by CreateShape) to a new lossy scale in place;
+    // false when it has to be built anew (the default).
+    virtual bool ResizeShape(btCollisionShape& /*shape*/, const glm::vec3& /*lossyScale*/) {
+        return false;
+    }
     // Whether the shape may be simulated as a dynamic body.
     virtual bool SupportsDynamic() const { return true; }
     // Rebuilds the shape after a field changed (no-op out of the world).
@@ -90,6 +95,8 @@ private:
     Rigidbody* body = nullptr;
     std::size_t worldIndex = 0;
     glm::vec3 builtScale{1.0f};
+    // A field changed while out of the world: the kept shape is out of date.
+    bool shapeStale = false;
     // The object pose last pushed into or read back from Bullet; a
     // difference means someone moved the object.
     glm::vec3 syncedPosition{0.0f};

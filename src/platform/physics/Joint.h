@@ -13,7 +13,8 @@
 //
 // A joint survives the bodies' kinematic <-> dynamic switches; it is taken
 // down when either body leaves the world and built again (same frames) when
-// both are back.
+// both are back. Bodies kept out by detectCollisions fix the frames at the
+// first step all the same, from their objects' poses.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -69,6 +70,8 @@ private:
     btRigidBody* builtA = nullptr;
     btRigidBody* builtB = nullptr;
     Rigidbody* builtWith = nullptr;
+    // The connected body at the last try to build.
+    Rigidbody* triedWith = nullptr;
     std::unique_ptr<btTypedConstraint> constraint;
 };
 

@@ -63,6 +63,12 @@ struct EventPairFilter final : btOverlapFilterCallback {
 
 constexpr std::size_t ReservedContacts = 256;
 
+// Whether the object's body keeps its colliders out of the world.
+bool KeptOut(const SceneObject& object) {
+    const Rigidbody* rb = object.GetComponent<Rigidbody>();
+    return rb && rb->IsActiveAndEnabled() && !rb->DetectCollisions();
+}
+
 int Depth(const SceneObject& object) {
     int depth = 0;
     for (const SceneObject* o = object.Parent(); o; o = o->Parent()) ++depth;
@@ -168,25 +174,44 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     if (collider.inWorld) return;
     collider.world = this;
     if (collider.id == 0) collider.id = nextColliderId++;
+    // Its body's detectCollisions brings it in later.
+    if (KeptOut(collider.GetSceneObject())) {
+        collider.syncedPosition = collider.GetTransform().Position();
+        collider.syncedRotation = collider.GetTransform().Rotation();
+        return;
+    }
 
     glm::vec3 scale = collider.GetTransform().LossyScale();
-    std::unique_ptr<btCollisionShape> shape = collider.CreateShape(scale);
-    if (!shape) return;  // CreateShape said why
-    if (!collider.bulletBody) {
-        btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape.get());
-        collider.bulletBody = std::make_unique<btRigidBody>(info);
-        collider.bulletBody->setUserIndex(collider.id);
-        collider.bulletBody->setUserPointer(&collider);
-    } else {
-        collider.bulletBody->setCollisionShape(shape.get());
+    // A collider coming back unchanged keeps the shape it had.
+    if (!collider.shape || collider.shapeStale || !NearlyEqual(scale, collider.builtScale)) {
+        std::unique_ptr<btCollisionShape> shape = collider.CreateShape(scale);
+        if (!shape) return;  // CreateShape said why
+        if (!collider.bulletBody) {
+            btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape.get());
+            collider.bulletBody = std::make_unique<btRigidBody>(info);
+            collider.bulletBody->setUserIndex(collider.id);
+            collider.bulletBody->setUserPointer(&collider);
+        } else {
+            collider.bulletBody->setCollisionShape(shape.get());
+        }
+        collider.shape = std::move(shape);
+        collider.builtScale = scale;
+        collider.shapeStale = false;
     }
-    collider.shape = std::move(shape);
-    collider.builtScale = scale;
+
+    // It joins at rest, whatever it held when it last left.
+    btRigidBody& body = *collider.bulletBody;
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.clearForces();
+    collider.kind = Collider::Kind::Static;
+    collider.approachVelocity = collider.approachAngularVelocity = glm::vec3(0.0f);
 
     InsertIntoBullet(collider);
     collider.inWorld = true;
     collider.worldIndex = colliders.size();
     colliders.push_back(&collider);
+    jointsMayBuild = true;
 }
 
 void PhysicsWorld::RemoveCollider(Collider& collider) {
@@ -202,24 +227,30 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
     colliders.pop_back();
     collider.inWorld = false;
 
-    // The body passes to another collider of the object, if there is one.
+    // The body passes to another collider of the object, if there is one
+    // and the body is not leaving with all of them.
     if (Rigidbody* rb = collider.body) {
         collider.body = nullptr;
         if (rb->collider == &collider) {
             rb->collider = nullptr;
-            for (Collider* other : collider.GetSceneObject().GetComponents<Collider>())
-                if (other != &collider && other->inWorld) ReaddCollider(*other);
+            if (!KeptOut(collider.GetSceneObject())) {
+                for (const auto& component : collider.GetSceneObject().Components()) {
+                    auto* other = dynamic_cast<Collider*>(component.get());
+                    if (other && other != &collider && other->inWorld) ReaddCollider(*other);
+                }
+            }
         }
     }
+    jointsMayBuild = true;
     CloseContactsOf(collider);
 }
 
 void PhysicsWorld::ReaddCollider(Collider& collider) {
     if (!collider.inWorld) return;
-    std::vector<Joint*> detached = DetachJoints(*collider.bulletBody);
+    DetachJoints(*collider.bulletBody);
     RemoveFromBullet(collider);
     InsertIntoBullet(collider);
-    ReattachJoints(detached);
+    ReattachJoints();
 }
 
 void PhysicsWorld::RebuildShape(Collider& collider) {
@@ -232,20 +263,32 @@ void PhysicsWorld::RebuildShape(Collider& collider) {
         collider.builtScale = scale;
         return;
     }
-    std::vector<Joint*> detached = DetachJoints(*collider.bulletBody);
+    DetachJoints(*collider.bulletBody);
     RemoveFromBullet(collider);
     collider.bulletBody->setCollisionShape(shape.get());
     collider.shape = std::move(shape);  // the old shape goes only now
     collider.builtScale = scale;
     InsertIntoBullet(collider);
-    ReattachJoints(detached);
+    ReattachJoints();
 }
 
 void PhysicsWorld::BodyChanged(Rigidbody& body) {
     body.pendingAcceleration = glm::vec3(0.0f);
     body.pendingAngularAcceleration = glm::vec3(0.0f);
-    for (Collider* collider : body.GetSceneObject().GetComponents<Collider>())
-        if (collider->inWorld) ReaddCollider(*collider);
+    jointsMayBuild = true;
+    bool out = KeptOut(body.GetSceneObject());
+    // Walked in place (no list of colliders made): joining and leaving
+    // change the world's lists, never the object's components.
+    for (const auto& component : body.GetSceneObject().Components()) {
+        auto* collider = dynamic_cast<Collider*>(component.get());
+        if (!collider) continue;
+        if (out)
+            RemoveCollider(*collider);
+        else if (collider->inWorld)
+            ReaddCollider(*collider);
+        else if (collider->IsActiveAndEnabled())
+            AddCollider(*collider);
+    }
 }
 
 void PhysicsWorld::InsertIntoBullet(Collider& collider) {
@@ -392,6 +435,7 @@ void PhysicsWorld::AddJoint(Joint& joint) {
     if (joint.registered) return;
     joint.world = this;
     joint.registered = true;
+    jointsMayBuild = true;
     // Built at the next step: code that adds a joint sets its anchor and
     // connected body after AddComponent.
     joints.push_back(&joint);
@@ -407,49 +451,80 @@ void PhysicsWorld::RemoveJoint(Joint& joint) {
 void PhysicsWorld::RebuildJoint(Joint& joint) {
     if (!joint.registered) return;
     DestroyConstraint(joint);
+    jointsMayBuild = true;
 }
 
 void PhysicsWorld::TryBuildJoints() {
+    // A joint waiting for its bodies is tried again only when a body or
+    // joint came or changed, or its connected body is another one: a
+    // crowd's ragdoll joints wait all through the standing characters' life.
+    bool retry = jointsMayBuild;
+    jointsMayBuild = false;
     for (Joint* joint : joints) {
-        if (joint->constraint && joint->connectedBody.Get() != joint->builtWith) {
+        Rigidbody* connected = joint->connectedBody.Get();
+        if (joint->constraint) {
+            if (connected == joint->builtWith) continue;
             // Tied to another body now: new frames from the current poses.
             DestroyConstraint(*joint);
             joint->framesReady = false;
+        } else if (!retry && connected == joint->triedWith) {
+            continue;
         }
-        if (!joint->constraint) TryBuildJoint(*joint);
+        TryBuildJoint(*joint);
     }
+}
+
+bool PhysicsWorld::KeptOutPose(const Rigidbody& rb, btTransform& pose) const {
+    if (!rb.IsActiveAndEnabled() || rb.DetectCollisions()) return false;
+    for (const auto& component : rb.GetSceneObject().Components()) {
+        auto* collider = dynamic_cast<const Collider*>(component.get());
+        if (!collider || !collider->IsActiveAndEnabled() || collider->world != this) continue;
+        // The pose it had when it went out (for a ragdoll, the authored one
+        // it was spawned in), as a body in the world keeps the pose it was
+        // added or last moved in until the step.
+        pose = ToBullet(collider->syncedPosition +
+                            collider->syncedRotation * (collider->center * collider->builtScale),
+                        collider->syncedRotation);
+        return true;
+    }
+    return false;
 }
 
 void PhysicsWorld::TryBuildJoint(Joint& joint) {
     if (joint.constraint) return;
-    Rigidbody* own = joint.GetSceneObject().GetComponent<Rigidbody>();
-    if (!own || !own->collider || !own->collider->inWorld) return;
     Rigidbody* other = joint.connectedBody.Get();
+    joint.triedWith = other;
+    Rigidbody* own = joint.GetSceneObject().GetComponent<Rigidbody>();
+    if (!own) return;
     // A connected body that was set and has since been destroyed: the joint
     // waits rather than silently pinning the part to the world.
     if (!other && joint.connectedBody.GetToken()) return;
-    if (other && (!other->collider || !other->collider->inWorld)) return;
     if (other == own) {
         Log::Error("physics",
                    "[{}] {}.connectedBody is its own body; set the body of the neighbouring part",
                    joint.GetSceneObject().Path(), TypeNameOf(joint));
         return;
     }
+    auto inWorld = [](const Rigidbody& rb) { return rb.collider && rb.collider->inWorld; };
+    if (!inWorld(*own) || (other && !inWorld(*other))) {
+        // Bodies kept out of the world (a standing character's ragdoll)
+        // still fix the frames at their first step, so the authored pose
+        // stays the rest pose whenever they come in.
+        btTransform poseA, poseB;
+        if (!joint.framesReady && (inWorld(*own) || KeptOutPose(*own, poseA)) &&
+            (!other || inWorld(*other) || KeptOutPose(*other, poseB))) {
+            if (inWorld(*own)) poseA = own->collider->bulletBody->getWorldTransform();
+            if (other && inWorld(*other)) poseB = other->collider->bulletBody->getWorldTransform();
+            FixJointFrames(joint, poseA, other ? &poseB : nullptr);
+        }
+        return;
+    }
     btRigidBody& bodyA = *own->collider->bulletBody;
     btRigidBody* bodyB = other ? other->collider->bulletBody.get() : nullptr;
 
-    if (!joint.framesReady) {
-        const Transform& t = joint.GetTransform();
-        btTransform world =
-            ToBullet(t.TransformPoint(joint.anchor), t.Rotation() * joint.LocalFrameRotation());
-        btTransform frameA = bodyA.getWorldTransform().inverse() * world;
-        btTransform frameB = bodyB ? bodyB->getWorldTransform().inverse() * world : world;
-        joint.framePositionA = ToGlm(frameA.getOrigin());
-        joint.frameRotationA = ToGlm(frameA.getRotation());
-        joint.framePositionB = ToGlm(frameB.getOrigin());
-        joint.frameRotationB = ToGlm(frameB.getRotation());
-        joint.framesReady = true;
-    }
+    if (!joint.framesReady)
+        FixJointFrames(joint, bodyA.getWorldTransform(),
+                       bodyB ? &bodyB->getWorldTransform() : nullptr);
     btTransform frameA = ToBullet(joint.framePositionA, joint.frameRotationA);
     btTransform frameB = ToBullet(joint.framePositionB, joint.frameRotationB);
     joint.constraint = joint.CreateConstraint(bodyA, bodyB, frameA, frameB);
@@ -461,6 +536,20 @@ void PhysicsWorld::TryBuildJoint(Joint& joint) {
     joint.inBullet = true;
 }
 
+void PhysicsWorld::FixJointFrames(Joint& joint, const btTransform& poseA,
+                                  const btTransform* poseB) {
+    const Transform& t = joint.GetTransform();
+    btTransform world =
+        ToBullet(t.TransformPoint(joint.anchor), t.Rotation() * joint.LocalFrameRotation());
+    btTransform frameA = poseA.inverse() * world;
+    btTransform frameB = poseB ? poseB->inverse() * world : world;
+    joint.framePositionA = ToGlm(frameA.getOrigin());
+    joint.frameRotationA = ToGlm(frameA.getRotation());
+    joint.framePositionB = ToGlm(frameB.getOrigin());
+    joint.frameRotationB = ToGlm(frameB.getRotation());
+    joint.framesReady = true;
+}
+
 void PhysicsWorld::DestroyConstraint(Joint& joint) {
     if (!joint.constraint) return;
     if (joint.inBullet) dynamicsWorld->removeConstraint(joint.constraint.get());
@@ -470,19 +559,19 @@ void PhysicsWorld::DestroyConstraint(Joint& joint) {
     joint.builtWith = nullptr;
 }
 
-std::vector<Joint*> PhysicsWorld::DetachJoints(btRigidBody& body) {
-    std::vector<Joint*> detached;
+void PhysicsWorld::DetachJoints(btRigidBody& body) {
+    std::vector<Joint*>& detached = detachedScratch;
+    detached.clear();
     for (Joint* joint : joints) {
         if (!joint->inBullet || (joint->builtA != &body && joint->builtB != &body)) continue;
         dynamicsWorld->removeConstraint(joint->constraint.get());
         joint->inBullet = false;
         detached.push_back(joint);
     }
-    return detached;
 }
 
-void PhysicsWorld::ReattachJoints(const std::vector<Joint*>& detached) {
-    for (Joint* joint : detached) {
+void PhysicsWorld::ReattachJoints() {
+    for (Joint* joint : detachedScratch) {
         if (!joint->constraint || joint->inBullet) continue;
         dynamicsWorld->addConstraint(joint->constraint.get(), true);
         joint->inBullet = true;
@@ -508,18 +597,29 @@ void PhysicsWorld::PushTransforms(bool stepping) {
                 // Someone on the object hears more now: the pairs left out
                 // so far are made again (open contacts stay open).
                 ReaddCollider(collider);
-                continue;
+            } else {
+                MarkPairFlags(collider);
             }
-            MarkPairFlags(collider);
         }
         const Transform& transform = collider.GetTransform();
-        if (stepping && !NearlyEqual(transform.LossyScale(), collider.builtScale)) {
-            RebuildShape(collider);  // re-inserts at the current pose
-            continue;
+        bool resized = false;
+        if (stepping) {
+            glm::vec3 scale = transform.LossyScale();
+            if (!NearlyEqual(scale, collider.builtScale)) {
+                // A scale tween (a ball growing) changes the shape every
+                // step: resized in place it keeps its place in Bullet and
+                // its pairs; a shape that cannot be resized is built anew.
+                if (!ResizeInPlace(collider, scale)) {
+                    RebuildShape(collider);  // re-inserts at the current pose
+                    continue;
+                }
+                resized = true;
+            }
         }
         glm::vec3 position = transform.Position();
         glm::quat rotation = transform.Rotation();
-        if (position == collider.syncedPosition && rotation == collider.syncedRotation) continue;
+        if (!resized && position == collider.syncedPosition && rotation == collider.syncedRotation)
+            continue;
         collider.syncedPosition = position;
         collider.syncedRotation = rotation;
         btRigidBody& body = *collider.bulletBody;
@@ -540,6 +640,25 @@ void PhysicsWorld::PushTransforms(bool stepping) {
         if (!stepping || collider.kind == Collider::Kind::Static)
             dynamicsWorld->updateSingleAabb(&body);
     }
+}
+
+bool PhysicsWorld::ResizeInPlace(Collider& collider, const glm::vec3& scale) {
+    if (!collider.ResizeShape(*collider.shape, scale)) return false;
+    collider.builtScale = scale;
+    btRigidBody& body = *collider.bulletBody;
+    if (collider.kind == Collider::Kind::Dynamic) {
+        btVector3 inertia(0, 0, 0);
+        collider.shape->calculateLocalInertia(body.getMass(), inertia);
+        body.setMassProps(body.getMass(), inertia);
+        body.updateInertiaTensor();
+        body.activate(true);
+    }
+    // Bullet's contact points of its pairs were taken on the old surface and
+    // would stay: the pairs keep their place but measure again.
+    if (btBroadphaseProxy* proxy = body.getBroadphaseHandle())
+        broadphase->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
+    // The pose (its centre offset scales too) and bounds follow in the push.
+    return true;
 }
 
 void PhysicsWorld::ApplyPendingAccelerations(float dt) {
@@ -567,8 +686,12 @@ void PhysicsWorld::WriteBackDynamicPoses() {
     for (Collider* collider : colliders)
         if (collider->kind == Collider::Kind::Dynamic && collider->bulletBody->isActive())
             moving.emplace_back(Depth(collider->GetSceneObject()), collider);
-    std::stable_sort(moving.begin(), moving.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Bodies at one depth are never each other's ancestors, so their order
+    // does not matter; ids break the tie so that no stable sort (and its
+    // buffer) is needed.
+    std::sort(moving.begin(), moving.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second->id < b.second->id;
+    });
     for (auto& [depth, collider] : moving) {
         const btTransform& pose = collider->bulletBody->getWorldTransform();
         glm::quat rotation = ToGlm(pose.getRotation());
@@ -809,9 +932,9 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
 struct SphereOverlap : btCollisionWorld::ContactResultCallback {
     std::uint32_t layerMask;
     const btCollisionObject* query;
-    std::vector<Collider*> found;
-    SphereOverlap(std::uint32_t mask, const btCollisionObject* self)
-        : layerMask(mask), query(self) {}
+    std::vector<Collider*>& found;
+    SphereOverlap(std::uint32_t mask, const btCollisionObject* self, std::vector<Collider*>& list)
+        : layerMask(mask), query(self), found(list) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return proxy->m_clientObject != query && QueryAccepts(proxy, layerMask);
     }
@@ -856,19 +979,25 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius,
                                                    std::uint32_t layerMask) {
-    if (!(radius >= 0.0f) || !std::isfinite(radius) || !Finite(center)) return {};
+    std::vector<Collider*> found;
+    OverlapSphere(center, radius, found, layerMask);
+    return found;
+}
+
+void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius,
+                                 std::vector<Collider*>& found, std::uint32_t layerMask) {
+    found.clear();
+    if (!(radius >= 0.0f) || !std::isfinite(radius) || !Finite(center)) return;
     SyncTransforms();
     btSphereShape sphere(std::max(radius, 1e-4f));
     btCollisionObject query;
     query.setCollisionShape(&sphere);
     query.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBullet(center)));
-    SphereOverlap callback(layerMask, &query);
+    SphereOverlap callback(layerMask, &query, found);
     dynamicsWorld->contactTest(&query, callback);
-    std::vector<Collider*>& found = callback.found;
     std::sort(found.begin(), found.end(),
               [](const Collider* a, const Collider* b) { return a->Id() < b->Id(); });
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    return std::move(found);
 }
 
 // --- Collision and RaycastHit -----------------------------------------------

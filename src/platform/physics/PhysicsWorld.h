@@ -19,6 +19,10 @@
 // objects (its own included); a collider that leaves during delivery closes
 // its contacts after the current event, never in the middle of one.
 //
+// A Rigidbody with detectCollisions off keeps its object's colliders out of
+// the world entirely (no proxy in Bullet, no step, no query hits) until it
+// is switched on again; its joints wait with it.
+//
 // Pairs that can raise no event and push nothing are never made: a trigger
 // pair neither of whose objects has a component overriding a trigger hook,
 // and a solid pair of static or kinematic colliders neither of whose
@@ -50,6 +54,7 @@ struct btOverlapFilterCallback;
 class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btRigidBody;
+class btTransform;
 
 namespace Platform {
 
@@ -95,6 +100,10 @@ public:
     // by collider id (the same world gives the same order).
     std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius,
                                          std::uint32_t layerMask = DefaultRaycastLayers);
+    // The same into `found` (cleared first), a list the caller keeps so
+    // that a query each frame allocates nothing once it has grown.
+    void OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& found,
+                       std::uint32_t layerMask = DefaultRaycastLayers);
 
     // Pushes moved static and kinematic transforms into Bullet. Queries and
     // steps do it themselves; call it only when reading Bullet directly.
@@ -164,11 +173,20 @@ private:
     void TryBuildJoints();
     void TryBuildJoint(Joint& joint);
     void DestroyConstraint(Joint& joint);
-    // Joints on `body` leave Bullet (kept) before it does, and come back after.
-    std::vector<Joint*> DetachJoints(btRigidBody& body);
-    void ReattachJoints(const std::vector<Joint*>& joints);
+    void FixJointFrames(Joint& joint, const btTransform& poseA, const btTransform* poseB);
+    // Where a body kept out by detectCollisions would sit in Bullet, from
+    // the collider that will carry it (the first enabled one); false when
+    // it is not kept out or has none.
+    bool KeptOutPose(const Rigidbody& rb, btTransform& pose) const;
+    // Joints on `body` leave Bullet (kept, in detachedScratch) before it
+    // does, and come back after; never nested.
+    void DetachJoints(btRigidBody& body);
+    void ReattachJoints();
 
     void PushTransforms(bool stepping);
+    // The collider's shape made to fit `scale` without leaving Bullet; false
+    // when its kind of shape cannot be.
+    bool ResizeInPlace(Collider& collider, const glm::vec3& scale);
     void ApplyPendingAccelerations(float dt);
     void WriteBackDynamicPoses();
     // Fills `touching` with the pairs touching after the step, by key.
@@ -197,7 +215,10 @@ private:
     int nextColliderId = 1;
     std::vector<Collider*> colliders;  // in the world
     std::vector<Joint*> joints;        // enabled
-    std::vector<Contact> contacts;     // touching after the last step, by key
+    // Something happened since the last step that may let a waiting joint
+    // be built.
+    bool jointsMayBuild = false;
+    std::vector<Contact> contacts;  // touching after the last step, by key
     std::vector<ContactEvent> pendingEvents;
     std::size_t deliverIndex = 0;  // the event being delivered
     bool delivering = false;
@@ -208,6 +229,7 @@ private:
     std::vector<Contact> touchingScratch;
     std::vector<std::pair<int, Collider*>> movingScratch;
     std::vector<Ref<Component>> targetsScratch;
+    std::vector<Joint*> detachedScratch;
 };
 
 }  // namespace Platform

@@ -52,6 +52,14 @@ void Rigidbody::SetAngularDrag(float perSecond) {
     Reconfigure();
 }
 
+void Rigidbody::SetDetectCollisions(bool enabled) {
+    if (detectCollisions == enabled) return;
+    detectCollisions = enabled;
+    // Its colliders join or leave even though none may be in the world now.
+    if (!IsActiveAndEnabled()) return;
+    if (PhysicsWorld* world = GetScene().TryGetService<PhysicsWorld>()) world->BodyChanged(*this);
+}
+
 void Rigidbody::Reconfigure() {
     if (collider && collider->InWorld()) collider->world->BodyChanged(*this);
 }
@@ -152,6 +160,7 @@ void Rigidbody::VisitFields(FieldVisitor& v) {
     v.Field("useGravity", useGravity);
     v.Field("drag", drag);
     v.Field("angularDrag", angularDrag);
+    v.Field("detectCollisions", detectCollisions);
 }
 
 }  // namespace Platform

@@ -15,8 +15,15 @@
 // dynamic starts at rest (give it a push with SetLinearVelocity after the
 // switch).
 //
+// detectCollisions (true by default) off takes the body and every collider of
+// its object out of the physics world altogether: no contacts, no events, no
+// query hits, no cost per step; joints on the body wait. Switched on again,
+// the body joins at its object's current pose, at rest (a standing
+// character's ragdoll bones are out until it falls). It applies while the
+// Rigidbody is enabled; a disabled one leaves its colliders static and in.
+//
 // Velocity and force calls act on the body in the world; while the object is
-// inactive or has no collider they do nothing.
+// inactive, has no collider or is out of the world they do nothing.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -43,6 +50,8 @@ public:
     void SetDrag(float perSecond);
     float AngularDrag() const { return angularDrag; }
     void SetAngularDrag(float perSecond);
+    bool DetectCollisions() const { return detectCollisions; }
+    void SetDetectCollisions(bool enabled);
 
     // The pose of the body's object as the physics world has it (the object's
     // own pose when the body is not in the world).
@@ -89,6 +98,7 @@ private:
     bool useGravity = true;
     float drag = 0.0f;
     float angularDrag = 0.05f;
+    bool detectCollisions = true;
 
     Collider* collider = nullptr;
     glm::vec3 pendingAcceleration{0.0f};

@@ -31,4 +31,12 @@ std::unique_ptr<btCollisionShape> SphereCollider::CreateShape(const glm::vec3& l
     return std::make_unique<btSphereShape>(ScaledExtent(radius, LargestAxis(lossyScale)));
 }
 
+bool SphereCollider::ResizeShape(btCollisionShape& shape, const glm::vec3& lossyScale) {
+    using namespace detail;
+    if (!Positive(radius)) return false;  // CreateShape says why
+    static_cast<btSphereShape&>(shape).setUnscaledRadius(
+        ScaledExtent(radius, LargestAxis(lossyScale)));
+    return true;
+}
+
 }  // namespace Platform

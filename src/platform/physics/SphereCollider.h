@@ -14,6 +14,7 @@ public:
 
 protected:
     std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& lossyScale) override;
+    bool ResizeShape(btCollisionShape& shape, const glm::vec3& lossyScale) override;
 
 private:
     float radius = 0.5f;

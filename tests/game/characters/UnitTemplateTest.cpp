@@ -55,7 +55,11 @@ protected:
         u.Fallen = fallen;
         u.Animator->SetEnabled(!fallen);
         u.NavMeshAgent->SetEnabled(!fallen);
-        for (auto& bone : u.RegdollBones) bone->SetKinematic(!fallen);
+        // As the fall does: the bones join the physics world only while down.
+        for (auto& bone : u.RegdollBones) {
+            bone->SetKinematic(!fallen);
+            bone->SetDetectCollisions(fallen);
+        }
     }
 
     TestSupport::LogCapture log;
@@ -163,7 +167,10 @@ FallTrace Fall(Template& source, float weight, bool withoutFollowers) {
 
     u.Animator->SetEnabled(false);
     u.NavMeshAgent->SetEnabled(false);
-    for (auto& bone : u.RegdollBones) bone->SetKinematic(false);
+    for (auto& bone : u.RegdollBones) {
+        bone->SetKinematic(false);
+        bone->SetDetectCollisions(true);
+    }
     Transform& chest = u.RegdollBones[UnitBase::SouilInBoneIndex]->GetTransform();
     Transform& head = *o.GetTransform().Find("Hips/Spine/Chest/Head");
     FallTrace trace;
@@ -179,7 +186,10 @@ FallTrace Fall(Template& source, float weight, bool withoutFollowers) {
     trace.chestUp /= static_cast<float>(samples);
     for (auto& bone : u.RegdollBones) trace.bones.push_back(bone->GetTransform().Position());
 
-    for (auto& bone : u.RegdollBones) bone->SetKinematic(true);
+    for (auto& bone : u.RegdollBones) {
+        bone->SetKinematic(true);
+        bone->SetDetectCollisions(false);
+    }
     u.Animator->SetEnabled(true);
     u.NavMeshAgent->SetEnabled(true);
     for (int i = 0; i < 30; ++i) scene.Frame(Frame60);

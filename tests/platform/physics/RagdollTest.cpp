@@ -20,6 +20,9 @@ protected:
     };
     std::vector<Part> parts;
     SceneObject* root = nullptr;
+    // Whether the standing ragdoll's parts are out of the physics world
+    // until it falls, as a standing character's are.
+    bool keptOutWhileStanding = false;
 
     Part& AddPart(const std::string& name, Part* parent, glm::vec3 center, int axis, float radius,
                   float height, glm::vec3 pivot, bool hinge = false) {
@@ -33,6 +36,7 @@ protected:
         auto& body = o.AddComponent<Rigidbody>();
         body.SetKinematic(true);
         body.SetMass(2.0f);
+        body.SetDetectCollisions(!keptOutWhileStanding);
         Part part{&o, &body};
         if (parent) {
             Joint* joint;
@@ -204,6 +208,137 @@ TEST_F(Ragdoll, JointGoesDownWithItsConnectedBodyAndComesBack) {
     Frames(2);
     EXPECT_TRUE(head.joint->IsBuilt());
 }
+
+// The same ragdoll with its parts kept in the world as kinematic bodies
+// while it stands, or out of it (detectCollisions off) until it falls.
+class StandingRagdoll : public Ragdoll, public ::testing::WithParamInterface<bool> {
+protected:
+    ContactRecorder* floorHears = nullptr;
+    void SetUp() override {
+        keptOutWhileStanding = GetParam();
+        Ragdoll::SetUp();
+        floorHears = &scene.Find("Floor")->AddComponent<ContactRecorder>();
+        Frames(2);
+    }
+    void Fall() {
+        for (Part& p : parts) {
+            p.body->SetKinematic(false);
+            p.body->SetDetectCollisions(true);
+        }
+    }
+    void StandUp() {
+        for (Part& p : parts) {
+            p.body->SetDetectCollisions(!keptOutWhileStanding);
+            p.body->SetKinematic(true);
+        }
+    }
+    // The name of the first thing a ray straight down onto `x, z` hits.
+    std::string HitFromAbove(glm::vec3 at) {
+        RaycastHit hit;
+        if (!Physics().Raycast({at.x, 5, at.z}, {0, -1, 0}, 10.0f, PhysicsWorld::AllLayers, hit))
+            return "nothing";
+        return hit.collider->GetSceneObject().Name();
+    }
+    // How far the head is turned about the neck's twist axis (the
+    // joint's default X axis) from its authored pose, degrees.
+    float HeadTwist() const {
+        glm::quat relative = glm::inverse(parts[0].object->GetTransform().Rotation()) *
+                             parts[1].object->GetTransform().Rotation();
+        return glm::degrees(2.0f * std::atan2(std::abs(relative.x), std::abs(relative.w)));
+    }
+};
+
+TEST_P(StandingRagdoll, FallsFromItsAnimatedPoseLandsAndGetsUpWhereItLies) {
+    bool out = keptOutWhileStanding;
+    glm::vec3 torsoAt = parts[0].object->GetTransform().Position();
+    // Standing: out of the world, nothing to hit, hear or join.
+    EXPECT_EQ(Physics().ColliderCount(), out ? 1u : 1u + parts.size());
+    EXPECT_EQ(HitFromAbove(torsoAt), out ? "Floor" : "Head");
+    EXPECT_EQ(Names(Physics().OverlapSphere(torsoAt, 0.05f, PhysicsWorld::AllLayers)),
+              out ? std::vector<std::string>{} : std::vector<std::string>{"Torso"});
+    for (const Part& p : parts)
+        if (p.joint) {
+            EXPECT_EQ(p.joint->IsBuilt(), !out) << p.object->Name();
+        }
+    EXPECT_TRUE(floorHears->entries.empty());
+
+    // The animation walks it elsewhere and turns its head past the neck's
+    // twist limit (20 degrees): the joint, built only now, still counts
+    // from the authored pose and turns the head back.
+    glm::vec3 spot{3, 0, 1};
+    root->GetTransform().SetPosition(spot);
+    parts[1].object->GetTransform().SetLocalEulerAngles({70, 0, 0});
+    Frames(2);
+    Fall();
+    EXPECT_EQ(Physics().ColliderCount(), 1u + parts.size());
+    for (const Part& p : parts) {
+        EXPECT_NEAR(glm::distance(p.body->Position(), p.object->GetTransform().Position()), 0.0f,
+                    1e-4f)
+            << p.object->Name() << " does not start where the animation left it";
+        EXPECT_LT(glm::length(p.body->LinearVelocity()), 1e-4f) << p.object->Name();
+    }
+    parts[0].body->SetLinearVelocity({0, 0, 1.5f});  // a hit in the back
+    Seconds(4.0f);
+    for (const Part& p : parts) {
+        glm::vec3 at = p.object->GetTransform().Position();
+        EXPECT_GT(at.y, 0.0f) << p.object->Name() << " sank into the floor";
+        EXPECT_LT(glm::length(p.body->LinearVelocity()), 0.1f) << p.object->Name();
+        EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(spot.x, spot.z)), 1.5f)
+            << p.object->Name() << " fell far from where it stood";
+        if (p.joint) {
+            EXPECT_TRUE(p.joint->IsBuilt()) << p.object->Name();
+        }
+    }
+    EXPECT_LT(parts[0].object->GetTransform().Position().y, 0.5f) << "it lies down";
+    EXPECT_LT(WidestJointGap(), 0.005f);
+    EXPECT_LT(HeadTwist(), 30.0f);
+    int landed = floorHears->Count("collision enter");
+    EXPECT_GT(landed, 0) << "the floor hears the parts land";
+
+    // Getting up: the parts hold where they lie, out of the world again;
+    // every landing the floor heard is closed.
+    std::vector<glm::vec3> lying;
+    for (const Part& p : parts) lying.push_back(p.object->GetTransform().Position());
+    StandUp();
+    EXPECT_EQ(Physics().ColliderCount(), out ? 1u : 1u + parts.size());
+    if (out) {
+        EXPECT_EQ(floorHears->Count("collision exit"), landed);
+        for (const Part& p : parts)
+            if (p.joint) {
+                EXPECT_FALSE(p.joint->IsBuilt()) << p.object->Name();
+            }
+    }
+    Frames(3);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        EXPECT_NEAR(glm::distance(parts[i].object->GetTransform().Position(), lying[i]), 0.0f,
+                    1e-4f)
+            << parts[i].object->Name();
+
+    // Stood up where it lies, and down again from there.
+    glm::vec3 middle{0.0f};
+    for (const glm::vec3& at : lying) middle += at / static_cast<float>(lying.size());
+    root->GetTransform().SetPosition({middle.x, 0, middle.z});
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        parts[i].object->GetTransform().SetLocalPosition(standing[i].first);
+        parts[i].object->GetTransform().SetLocalRotation(standing[i].second);
+    }
+    Frames(2);
+    Fall();
+    Seconds(3.0f);
+    for (const Part& p : parts) {
+        glm::vec3 at = p.object->GetTransform().Position();
+        EXPECT_GT(at.y, 0.0f) << p.object->Name();
+        EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(middle.x, middle.z)), 1.5f)
+            << p.object->Name();
+    }
+    EXPECT_LT(WidestJointGap(), 0.005f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, StandingRagdoll, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return std::string(info.param ? "OutWhileStanding"
+                                                           : "KinematicWhileStanding");
+                         });
 
 }  // namespace
 }  // namespace Platform::Testing
