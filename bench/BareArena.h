@@ -179,6 +179,7 @@ public:
         query = navigation.DetourQuery();
         crowd->init(Platform::Navigation::MaxAgents, Platform::Navigation::MaxAgentRadius,
                     navigation.DetourMesh());
+        BareAvoidanceSlots(*crowd);
 
         physics.world.setGravity(btVector3(0, -9.81f, 0));
         for (const Box& box : ArenaBoxes())

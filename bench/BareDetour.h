@@ -4,6 +4,7 @@
 #include <recastnavigation/DetourCrowd.h>
 
 #include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/Navigation.h"
 
 inline dtCrowdAgentParams BareAgentParams() {
     dtCrowdAgentParams params{};
@@ -19,6 +20,20 @@ inline dtCrowdAgentParams BareAgentParams() {
     return params;
 }
 
+// An agent's avoidance quality: the crowd's sampling slot of that quality
+// (a bare crowd needs BareAvoidanceSlots once) and, for none, no sampling.
+inline void BareAvoidance(const Platform::NavMeshAgent& agent, dtCrowdAgentParams& params) {
+    params.obstacleAvoidanceType = static_cast<unsigned char>(agent.obstacleAvoidanceType);
+    if (agent.obstacleAvoidanceType == Platform::ObstacleAvoidanceType::NoObstacleAvoidance)
+        params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+}
+
+// Fills a bare crowd's sampling slots as our Navigation fills its crowd's;
+// slot 0, which BareAgentParams() takes, keeps DetourCrowd's default.
+inline void BareAvoidanceSlots(dtCrowd& crowd) {
+    Platform::Navigation::SetUpObstacleAvoidance(crowd);
+}
+
 // The same from an agent's own settings (a template's, say).
 inline dtCrowdAgentParams BareAgentParams(const Platform::NavMeshAgent& agent) {
     dtCrowdAgentParams params = BareAgentParams();
@@ -27,5 +42,6 @@ inline dtCrowdAgentParams BareAgentParams(const Platform::NavMeshAgent& agent) {
     params.maxAcceleration = agent.acceleration;
     params.maxSpeed = agent.speed;
     params.collisionQueryRange = agent.neighbourRange;
+    BareAvoidance(agent, params);
     return params;
 }

@@ -1,6 +1,10 @@
 // Navigation costs: building the mesh of a 40 x 40 arena, and one crowd step
 // of 50 walking agents through our layer next to the same step on a bare
-// DetourCrowd (the difference is what NavMeshAgent and Navigation add).
+// DetourCrowd (the difference is what NavMeshAgent and Navigation add);
+// CrowdStep50_Avoidance/N is our step with every agent on avoidance quality
+// N (0 none to 4 high, the default), as close as the characters walk
+// (neighbour range 3, at most 4 neighbours). Steady steps' heap allocations
+// (operator new and Detour's allocator) are counted per step.
 #include <benchmark/benchmark.h>
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
@@ -9,7 +13,9 @@
 #include <random>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "BareDetour.h"
+#include "LibraryAllocations.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSource.h"
 #include "platform/navigation/Navigation.h"
@@ -18,6 +24,7 @@
 namespace {
 
 using namespace Platform;
+using BenchAllocations::AllAllocations;
 
 constexpr float ArenaSide = 40.0f;
 constexpr int ObstacleCount = 10;
@@ -76,7 +83,9 @@ void BM_NavMeshBuild40x40(benchmark::State& state) {
 }
 BENCHMARK(BM_NavMeshBuild40x40)->Unit(benchmark::kMillisecond);
 
-void BM_CrowdStep50_Navigation(benchmark::State& state) {
+// Steps through our layer, each agent set up by `setUp` before it joins.
+template <typename SetUp>
+void CrowdSteps(benchmark::State& state, SetUp setUp) {
     auto scene = MakeArena();
     auto& navigation = scene->GetService<Navigation>();
     navigation.Build();
@@ -85,19 +94,45 @@ void BM_CrowdStep50_Navigation(benchmark::State& state) {
     for (int i = 0; i < WalkerCount; ++i) {
         SceneObject& object = scene->CreateObject("Walker");
         object.GetTransform().SetPosition(destinations.Next());
+        object.SetActive(false);
         auto& agent = object.AddComponent<NavMeshAgent>();
+        setUp(agent);
+        object.SetActive(true);
         agent.SetDestination(destinations.Next());
         agents.push_back(&agent);
     }
-    for (auto _ : state) {
+    auto step = [&] {
         for (NavMeshAgent* agent : agents)
             if (!agent->pathPending() && agent->remainingDistance() < 0.5f)
                 agent->SetDestination(destinations.Next());
         navigation.OnAgentsStep(StepTime);
+    };
+    for (int i = 0; i < 60; ++i) step();  // past the first plans
+    long long allocationsBefore = AllAllocations();
+    long long steps = 0;
+    for (auto _ : state) {
+        step();
+        ++steps;
     }
     state.counters["agents"] = navigation.ActiveAgentCount();
+    state.counters["allocs_per_step"] =
+        static_cast<double>(AllAllocations() - allocationsBefore) / static_cast<double>(steps);
+}
+
+void BM_CrowdStep50_Navigation(benchmark::State& state) {
+    CrowdSteps(state, [](NavMeshAgent&) {});
 }
 BENCHMARK(BM_CrowdStep50_Navigation)->Unit(benchmark::kMicrosecond);
+
+void BM_CrowdStep50_Avoidance(benchmark::State& state) {
+    auto quality = static_cast<ObstacleAvoidanceType>(state.range(0));
+    CrowdSteps(state, [quality](NavMeshAgent& agent) {
+        agent.neighbourRange = 3.0f;
+        agent.maxNeighbours = 4;
+        agent.obstacleAvoidanceType = quality;
+    });
+}
+BENCHMARK(BM_CrowdStep50_Avoidance)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 void BM_CrowdStep50_BareDetour(benchmark::State& state) {
     auto scene = MakeArena();
@@ -121,7 +156,7 @@ void BM_CrowdStep50_BareDetour(benchmark::State& state) {
         glm::vec3 start = destinations.Next();
         retarget(crowd->addAgent(&start.x, &params));
     }
-    for (auto _ : state) {
+    auto step = [&] {
         for (int i = 0; i < WalkerCount; ++i) {
             const dtCrowdAgent* agent = crowd->getAgent(i);
             if (agent->targetState == DT_CROWDAGENT_TARGET_VALID &&
@@ -131,11 +166,27 @@ void BM_CrowdStep50_BareDetour(benchmark::State& state) {
                 retarget(i);
         }
         crowd->update(StepTime, nullptr);
+    };
+    for (int i = 0; i < 60; ++i) step();
+    long long allocationsBefore = AllAllocations();
+    long long steps = 0;
+    for (auto _ : state) {
+        step();
+        ++steps;
     }
     state.counters["agents"] = WalkerCount;
+    state.counters["allocs_per_step"] =
+        static_cast<double>(AllAllocations() - allocationsBefore) / static_cast<double>(steps);
 }
 BENCHMARK(BM_CrowdStep50_BareDetour)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    BenchAllocations::CountLibraryAllocations();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,6 @@
 #include "app/MatchRunner.h"
 
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,11 +13,13 @@
 
 #include "app/Autopilot.h"
 #include "characters/UnitBase.h"
+#include "characters/UnitStateMachine.h"
 #include "flow/LevelLoadingSystem.h"
 #include "framework/bootstrap/Bootstrap.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/navigation/NavMeshAgent.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneList.h"
 #include "platform/scene/SceneObject.h"
@@ -161,6 +164,33 @@ void PrintProgress(bool terminal, const MatchRecord& r, int total, const Totals&
     std::fflush(stdout);
 }
 
+// What every character was doing when a match ran out of time, one
+// information line each (shown with -v), so a stuck battle can be told
+// apart: who is left standing, in which state, walking where.
+void LogField(Platform::Scene& scene) {
+    for (UnitBase* unit : scene.FindAll<UnitBase>()) {
+        glm::vec3 at = unit->GetTransform().Position();
+        std::string state = "none";
+        if (UnitStateMachine* brain = unit->UnitStateMachine.Get())
+            state = Platform::NameOf(brain->currentState);
+        std::string walk = "no agent";
+        if (Platform::NavMeshAgent* agent = unit->NavMeshAgent.Get()) {
+            glm::vec3 to = agent->destination();
+            walk =
+                fmt::format("agent {}{}, {}, speed {:.2f}, to ({:.2f}, {:.2f}), {:.2f} left",
+                            agent->IsActiveAndEnabled() ? "on" : "off",
+                            agent->isOnNavMesh() ? "" : " (off the mesh)",
+                            agent->pathPending() ? "planning"
+                            : agent->hasPath()   ? "on a path"
+                                                 : "no path",
+                            glm::length(agent->velocity()), to.x, to.z, agent->remainingDistance());
+        }
+        Platform::Log::Info("matches", "  {}: team {}, {}{}, at ({:.2f}, {:.2f}), {}",
+                            unit->GetSceneObject().Path(), unit->TeamID(), state,
+                            unit->Fallen ? ", fallen" : "", at.x, at.z, walk);
+    }
+}
+
 }  // namespace
 
 int RunMatches(const MatchOptions& options) {
@@ -201,8 +231,11 @@ int RunMatches(const MatchOptions& options) {
             if (watch.get() == playing) {
                 playing->AfterFrame();
                 if (playing->GameSeconds() > options.maxMatchSeconds) {
-                    Platform::Log::Error("matches", "match {} did not end within {} s of game time",
-                                         number, options.maxMatchSeconds);
+                    Platform::Log::Error(
+                        "matches",
+                        "match {} did not end within {} s of game time (-v lists the characters)",
+                        number, options.maxMatchSeconds);
+                    LogField(*scenes.Current());
                     exitCode = 1;
                     break;
                 }

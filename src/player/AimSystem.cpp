@@ -80,13 +80,14 @@ void AimSystem::OnUpdate() {
     hasUnitInHit = false;
     glm::vec3 origin = body.Position() + rayGroundOffset;
     RayDirections(body.Forward(), rayDirections);
-    for (const glm::vec3& direction : rayDirections) {
+    // The whole fan against one state of the world (nothing moves between
+    // its rays), so the colliders' poses reach the physics once a frame.
+    physics.RaycastEach(origin, rayDirections, Platform::PhysicsWorld::Unlimited,
+                        Platform::PhysicsWorld::DefaultRaycastLayers, rayHits);
+    for (const Platform::RaycastHit& hit : rayHits) {
         // Only the first collider counts: a wall or a team-mate in front
         // hides whoever stands behind it.
-        Platform::RaycastHit hit;
-        if (!physics.Raycast(origin, direction, Platform::PhysicsWorld::Unlimited,
-                             Platform::PhysicsWorld::DefaultRaycastLayers, hit))
-            continue;
+        if (!hit.collider) continue;
         auto* found = hit.collider->GetSceneObject().GetComponent<UnitBase>();
         if (!found || found->TeamID() == unit->TeamID()) continue;
         if (std::find(targets.begin(), targets.end(), found) == targets.end())

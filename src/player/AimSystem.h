@@ -15,6 +15,7 @@
 
 #include "framework/bootstrap/GameSystem.h"
 #include "platform/core/Ref.h"
+#include "platform/physics/Collision.h"
 
 namespace Arena {
 
@@ -62,7 +63,8 @@ private:
     std::int32_t rayMaximum = 2;
     glm::quat originalRotate{1.0f, 0.0f, 0.0f, 0.0f};
     std::vector<Platform::Ref<UnitBase>> targets;
-    std::vector<glm::vec3> rayDirections;  // this frame's, kept to allocate nothing
+    std::vector<glm::vec3> rayDirections;       // this frame's, kept to allocate nothing
+    std::vector<Platform::RaycastHit> rayHits;  // one per direction, likewise
     bool hasUnitInHit = false;
     std::int64_t lastUpdateFrame = -1;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/assets/TypeRegistry.h"
 #include "platform/core/Log.h"
@@ -32,6 +33,11 @@ constexpr float CarryLowerArm = -40.0f;
 constexpr float ThrowWindUp = -170.0f;
 constexpr float ThrowRelease = -30.0f;
 constexpr float ThrowChestTwist = 25.0f;
+
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 float Approach(float value, float target, float maxStep) {
     return value + std::clamp(target - value, -maxStep, maxStep);
@@ -153,6 +159,7 @@ void Animator::BindBones() {
         if (!bone) bone = FindByName(GetTransform(), role);
         Bone& b = bones[static_cast<std::size_t>(i)];
         b.transform = Ref<Transform>(bone);
+        b.written = false;
         if (bone) {
             b.restRotation = bone->LocalRotation();
             b.restPosition = bone->LocalPosition();
@@ -279,11 +286,21 @@ void Animator::Write(const Pose& pose) {
         Bone& b = bones[static_cast<std::size_t>(i)];
         Transform* t = b.transform.Get();
         if (!t) continue;
-        t->SetLocalRotation(b.restRotation *
-                            Transform::FromEuler(pose.euler[static_cast<std::size_t>(i)]));
+        const glm::vec3& euler = pose.euler[static_cast<std::size_t>(i)];
         glm::vec3 position = b.restPosition;
         if (i == Hips) position.y += pose.hipsLift;
-        t->SetLocalPosition(position);
+        // Most bones hold still most of the time (a standing character only
+        // breathes with its spine and arms). Unchanged angles on a bone that
+        // nobody else turned since give the rotation it already has.
+        glm::quat current = t->LocalRotation();
+        if (b.written && SameBits(euler, b.writtenEuler) && SameBits(current, b.writtenRotation)) {
+            t->SetLocalPosition(position);
+            continue;
+        }
+        t->SetLocalPositionAndRotation(position, b.restRotation * Transform::FromEuler(euler));
+        b.writtenEuler = euler;
+        b.writtenRotation = t->LocalRotation();
+        b.written = true;
     }
 }
 

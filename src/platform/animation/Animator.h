@@ -120,6 +120,12 @@ private:
         Ref<Transform> transform;
         glm::quat restRotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 restPosition{0.0f};
+        // The driver angles last turned into a rotation, and the local
+        // rotation that gave: while both still hold, the bone already has
+        // this frame's rotation and the conversion is skipped.
+        glm::vec3 writtenEuler{0.0f};
+        glm::quat writtenRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        bool written = false;
     };
     struct Pose {
         std::array<glm::vec3, BoneCount> euler{};  // degrees, per bone

@@ -37,6 +37,11 @@ void NavMeshAgent::CheckFields(std::vector<FieldProblem>& problems) const {
     if (maxNeighbours < 1 || maxNeighbours > MaxNeighboursLimit)
         problems.push_back({"maxNeighbours", fmt::format("{} is outside 1 to {}", maxNeighbours,
                                                          MaxNeighboursLimit)});
+    auto avoidance = static_cast<std::int32_t>(obstacleAvoidanceType);
+    if (avoidance < 0 ||
+        avoidance > static_cast<std::int32_t>(ObstacleAvoidanceType::HighQualityObstacleAvoidance))
+        problems.push_back({"obstacleAvoidanceType",
+                            fmt::format("{} is outside 0 (none) to 4 (high quality)", avoidance)});
 }
 
 bool NavMeshAgent::SetDestination(const glm::vec3& point) {

@@ -16,14 +16,45 @@
 //
 // Heights are floor heights (see Navigation.h): the object's feet stand on
 // the floor, not on the mesh that floats about 0.1 above it.
+#include <array>
+#include <cstdint>
 #include <glm/glm.hpp>
+#include <span>
 
 #include "platform/assets/TypeRegistry.h"
+#include "platform/core/EnumNames.h"
 #include "platform/scene/Component.h"
 
 namespace Platform {
 
 class Navigation;
+
+// How carefully an agent chooses its velocity around other agents and
+// walls. Each step the crowd scores a pattern of candidate velocities by how
+// soon they would meet something and keeps the best; a better quality tries
+// more candidates, finer, and costs about that many times more (per agent
+// and step: Low 12, Medium 22, Good 45, High 75). Without avoidance an agent
+// walks straight at its path and is only kept apart from the others by
+// separation and by pushing, so it bumps into them.
+enum class ObstacleAvoidanceType : std::int32_t {
+    NoObstacleAvoidance = 0,
+    LowQualityObstacleAvoidance = 1,
+    MedQualityObstacleAvoidance = 2,
+    GoodQualityObstacleAvoidance = 3,
+    HighQualityObstacleAvoidance = 4,
+};
+
+// Files may name the quality instead of giving its number.
+inline std::span<const EnumName> EnumNames(ObstacleAvoidanceType) {
+    static constexpr std::array<EnumName, 5> names{{
+        {0, "NoObstacleAvoidance"},
+        {1, "LowQualityObstacleAvoidance"},
+        {2, "MedQualityObstacleAvoidance"},
+        {3, "GoodQualityObstacleAvoidance"},
+        {4, "HighQualityObstacleAvoidance"},
+    }};
+    return names;
+}
 
 class NavMeshAgent : public Component {
 public:
@@ -50,6 +81,9 @@ public:
     static constexpr int MaxNeighboursLimit = 6;
     float neighbourRange = 6.0f;
     int maxNeighbours = MaxNeighboursLimit;
+    // How carefully it steers around what it found (see the type above).
+    ObstacleAvoidanceType obstacleAvoidanceType =
+        ObstacleAvoidanceType::HighQualityObstacleAvoidance;
     // Turn the object towards its velocity while it follows a path.
     bool updateRotation = true;
     // Holds the agent on its path, like speed 0, without touching `speed`.
@@ -92,6 +126,7 @@ public:
         v.Field("updateRotation", updateRotation);
         v.Field("neighbourRange", neighbourRange);
         v.Field("maxNeighbours", maxNeighbours);
+        v.Field("obstacleAvoidanceType", obstacleAvoidanceType);
     }
 
 private:

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
+#include <iterator>
 
 #include "platform/core/Log.h"
 #include "platform/navigation/NavMeshAgent.h"
@@ -80,6 +82,33 @@ float CappedNeighbourRange(const NavMeshAgent& agent, const dtCrowdAgent& crowdA
     return full;
 }
 
+// An avoidance quality as read from a file: out of range is the default's.
+ObstacleAvoidanceType AvoidanceOf(const NavMeshAgent& agent) {
+    auto type = static_cast<std::int32_t>(agent.obstacleAvoidanceType);
+    constexpr auto High = ObstacleAvoidanceType::HighQualityObstacleAvoidance;
+    return type >= 0 && type <= static_cast<std::int32_t>(High) ? agent.obstacleAvoidanceType
+                                                                : High;
+}
+
+// Candidate velocities the crowd scores: a centre and `rings` rings of
+// `divisions` around the velocity it wants, refined `depth` times around
+// the best one so far (depth x (1 + rings x divisions) samples). High is
+// DetourCrowd's own default, the only setting before there was a choice.
+struct AvoidanceSampling {
+    unsigned char divisions, rings, depth;
+};
+constexpr AvoidanceSampling Sampling[] = {
+    {7, 2, 5},  // none: never sampled; the slot keeps the default, which
+                // agents that name no slot (0) take
+    {5, 1, 2},  // low: 12
+    {5, 2, 2},  // medium: 22
+    {7, 2, 3},  // good: 45
+    {7, 2, 5},  // high: 75
+};
+static_assert(std::size(Sampling) ==
+              static_cast<std::size_t>(ObstacleAvoidanceType::HighQualityObstacleAvoidance) + 1);
+static_assert(std::size(Sampling) <= DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS);
+
 dtCrowdAgentParams ParamsOf(const NavMeshAgent& agent, float maxSpeed, float neighbourRange) {
     dtCrowdAgentParams params{};
     params.radius = std::max(agent.radius, 0.01f);
@@ -89,8 +118,12 @@ dtCrowdAgentParams ParamsOf(const NavMeshAgent& agent, float maxSpeed, float nei
     params.collisionQueryRange = neighbourRange;
     params.pathOptimizationRange = PathOptimizationRange;
     params.separationWeight = SeparationWeight;
-    params.updateFlags = UpdateFlags;
-    params.obstacleAvoidanceType = 0;
+    ObstacleAvoidanceType avoidance = AvoidanceOf(agent);
+    params.updateFlags =
+        avoidance == ObstacleAvoidanceType::NoObstacleAvoidance
+            ? static_cast<unsigned char>(UpdateFlags & ~DT_CROWD_OBSTACLE_AVOIDANCE)
+            : UpdateFlags;
+    params.obstacleAvoidanceType = static_cast<unsigned char>(avoidance);
     params.queryFilterType = 0;
     params.userData = const_cast<NavMeshAgent*>(&agent);
     return params;
@@ -119,6 +152,18 @@ void Navigation::DetourDeleter::operator()(dtCrowd* p) const {
 }
 
 Navigation::Navigation(Scene& scene) : scene(scene) {}
+
+void Navigation::SetUpObstacleAvoidance(dtCrowd& crowd) {
+    // DetourCrowd's own weights for every quality; only the sampling differs.
+    const dtObstacleAvoidanceParams defaults = *crowd.getObstacleAvoidanceParams(0);
+    for (std::size_t i = 0; i < std::size(Sampling); ++i) {
+        dtObstacleAvoidanceParams params = defaults;
+        params.adaptiveDivs = Sampling[i].divisions;
+        params.adaptiveRings = Sampling[i].rings;
+        params.adaptiveDepth = Sampling[i].depth;
+        crowd.setObstacleAvoidanceParams(static_cast<int>(i), &params);
+    }
+}
 
 Navigation::~Navigation() {
     // Agents normally leave first (objects die before services); any left
@@ -168,6 +213,7 @@ bool Navigation::Build(const NavMeshBuildSettings& newSettings) {
     if (!newQuery || dtStatusFailed(newQuery->init(newMesh.get(), MaxQueryNodes)) || !newCrowd ||
         !newCrowd->init(MaxAgents, MaxAgentRadius, newMesh.get()))
         return fail("could not set up queries on the built mesh");
+    SetUpObstacleAvoidance(*newCrowd);
 
     // 4. Swap in: the old crowd's agents go with it, then every enabled
     //    agent joins the new one where its object stands.
@@ -351,7 +397,17 @@ bool Navigation::RequestTarget(NavMeshAgent& agent, const glm::vec3& point) {
     if (!agent.isOnNavMesh()) return false;
     glm::vec3 nearest;
     dtPolyRef ref = FindNearest(point, DestinationSearchExtents, nearest);
-    if (!ref || !crowd->requestMoveTarget(agent.crowdIndex, ref, &nearest.x)) return false;
+    if (!ref) return false;
+    // The destination being walked to already (the AI asks again every
+    // frame): a new request would only throw away the path the crowd has
+    // planned, or is planning, and search it again.
+    const dtCrowdAgent& ag = *crowd->getAgent(agent.crowdIndex);
+    if (agent.hasTarget && ag.targetRef == ref && agent.target == nearest &&
+        ag.targetState != DT_CROWDAGENT_TARGET_NONE &&
+        ag.targetState != DT_CROWDAGENT_TARGET_FAILED &&
+        ag.targetState != DT_CROWDAGENT_TARGET_VELOCITY)
+        return true;
+    if (!crowd->requestMoveTarget(agent.crowdIndex, ref, &nearest.x)) return false;
     agent.hasTarget = true;
     agent.target = nearest;
     return true;
@@ -391,7 +447,9 @@ void Navigation::SyncParameters(NavMeshAgent& agent) {
     const dtCrowdAgentParams& now = ag.params;
     if (wanted.maxSpeed != now.maxSpeed || wanted.maxAcceleration != now.maxAcceleration ||
         wanted.radius != now.radius || wanted.height != now.height ||
-        wanted.collisionQueryRange != now.collisionQueryRange)
+        wanted.collisionQueryRange != now.collisionQueryRange ||
+        wanted.obstacleAvoidanceType != now.obstacleAvoidanceType ||
+        wanted.updateFlags != now.updateFlags)
         crowd->updateAgentParameters(agent.crowdIndex, &wanted);
     // A zero top speed alone still lets the agent brake over a few frames.
     if (held) ZeroVelocity(ag);

@@ -106,6 +106,11 @@ public:
     // How far the mesh surface sits above the floor it was built from.
     float SurfaceOffset() const { return surfaceOffset; }
 
+    // Gives `crowd` the avoidance sampling of each ObstacleAvoidanceType in
+    // the slot of its number, as Build does for every crowd it makes; for
+    // tools and benchmarks that run a crowd of their own.
+    static void SetUpObstacleAvoidance(dtCrowd& crowd);
+
     // The Detour objects, for tools and benchmarks; nullptr without a mesh.
     dtNavMesh* DetourMesh() const { return mesh.get(); }
     dtNavMeshQuery* DetourQuery() const { return query.get(); }

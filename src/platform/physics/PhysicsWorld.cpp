@@ -1002,6 +1002,37 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     return hit.collider != nullptr;
 }
 
+int PhysicsWorld::RaycastEach(const glm::vec3& origin, const std::vector<glm::vec3>& directions,
+                              float maxDistance, std::uint32_t layerMask,
+                              std::vector<RaycastHit>& hits) {
+    hits.assign(directions.size(), RaycastHit{});
+    if (!(maxDistance > 0.0f) || !Finite(origin)) return 0;
+    SyncTransforms();
+    float distance = std::min(maxDistance, MaxRayDistance);
+    int hitCount = 0;
+    for (std::size_t i = 0; i < directions.size(); ++i) {
+        // What Raycast does for one ray, without pushing the poses again.
+        const glm::vec3& direction = directions[i];
+        float length = glm::length(direction);
+        if (!(length > 0.0f) || !Finite(direction)) continue;
+        glm::vec3 unit = direction / length;
+        btVector3 from = ToBullet(origin), to = ToBullet(origin + unit * distance);
+        ClosestRay callback(from, to, layerMask);
+        dynamicsWorld->rayTest(from, to, callback);
+        if (!callback.hasHit()) continue;
+        auto* collider = static_cast<Collider*>(callback.m_collisionObject->getUserPointer());
+        if (!collider) continue;
+        RaycastHit& hit = hits[i];
+        hit.collider = collider;
+        hit.point = ToGlm(callback.m_hitPointWorld);
+        hit.normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
+        if (glm::dot(hit.normal, unit) > 0.0f) hit.normal = -hit.normal;
+        hit.distance = callback.m_closestHitFraction * distance;
+        ++hitCount;
+    }
+    return hitCount;
+}
+
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius,
                                                    std::uint32_t layerMask) {
     std::vector<Collider*> found;

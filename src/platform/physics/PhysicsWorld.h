@@ -96,6 +96,13 @@ public:
     // direction is zero.
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                  std::uint32_t layerMask, RaycastHit& hit);
+    // Raycast along each of `directions` from one origin, against one state
+    // of the world: the colliders' poses are pushed into Bullet once for all
+    // the rays, where each Raycast pushes them again. `hits` gets one entry
+    // per direction (collider nullptr where that ray hit nothing) and keeps
+    // its capacity; returns how many rays hit.
+    int RaycastEach(const glm::vec3& origin, const std::vector<glm::vec3>& directions,
+                    float maxDistance, std::uint32_t layerMask, std::vector<RaycastHit>& hits);
     // Every non-trigger collider on `layerMask` touching the sphere, ordered
     // by collider id (the same world gives the same order).
     std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius,

@@ -2,6 +2,7 @@
 
 #define GLM_ENABLE_EXPERIMENTAL
 #include <cassert>
+#include <cstring>
 #include <glm/gtx/euler_angles.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
@@ -36,6 +37,17 @@ glm::vec3 Transform::LocalEulerAngles() const {
     return ToEuler(localRotation);
 }
 
+namespace {
+
+// Bitwise equality: a write of exactly the held value (-0 against +0 and NaN
+// payloads included) is the only one that may be dropped.
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
 void Transform::MarkDirty() {
     if (dirty) return;  // everything below is dirty already
     dirty = true;
@@ -43,43 +55,78 @@ void Transform::MarkDirty() {
 }
 
 void Transform::SetLocalPosition(const glm::vec3& position) {
+    if (SameBits(position, localPosition)) return;
     localPosition = position;
-    MarkDirtyForce();
+    MarkDirty();
 }
 
 void Transform::SetLocalRotation(const glm::quat& rotation) {
-    localRotation = glm::normalize(rotation);
-    MarkDirtyForce();
+    glm::quat normalized = glm::normalize(rotation);
+    if (SameBits(normalized, localRotation)) return;
+    localRotation = normalized;
+    MarkDirty();
 }
 
 void Transform::SetLocalScale(const glm::vec3& scale) {
+    if (SameBits(scale, localScale)) return;
     localScale = scale;
-    MarkDirtyForce();
+    MarkDirty();
 }
 
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
     SetLocalRotation(FromEuler(degrees));
 }
 
-void Transform::MarkDirtyForce() {
-    dirty = false;
+void Transform::SetLocalPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
+    glm::quat normalized = glm::normalize(rotation);
+    if (SameBits(normalized, localRotation) && SameBits(position, localPosition)) return;
+    localRotation = normalized;
+    localPosition = position;
     MarkDirty();
 }
 
-const glm::mat4& Transform::LocalToWorld() const {
-    if (dirty) {
-        glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) *
-                          glm::mat4_cast(localRotation) * glm::scale(glm::mat4(1.0f), localScale);
-        if (Transform* p = Parent()) {
-            localToWorld = p->LocalToWorld() * local;
-            worldRotation = glm::normalize(p->Rotation() * localRotation);
-        } else {
-            localToWorld = local;
-            worldRotation = localRotation;
-        }
-        dirty = false;
+// The world matrix is parent * translate * rotate * scale. Built directly
+// rather than as three 4 x 4 products: every entry that is not zero comes
+// out with the same bits as the products give (the products only add
+// terms that are zero), and the bottom row of these matrices is always
+// (0, 0, 0, 1), so the parent's product skips it.
+void Transform::Refresh() const {
+    glm::mat3 r = glm::mat3_cast(localRotation);
+    glm::mat4 local;
+    for (int c = 0; c < 3; ++c) local[c] = glm::vec4(r[c] * localScale[c], 0.0f);
+    // + 0: the product turns a -0 into +0 here, and so must this.
+    local[3] = glm::vec4(localPosition + glm::vec3(0.0f), 1.0f);
+    if (Transform* p = Parent()) {
+        const glm::mat4& m = p->LocalToWorld();
+        const glm::vec3 m0(m[0]), m1(m[1]), m2(m[2]), m3(m[3]);
+        for (int c = 0; c < 3; ++c)
+            localToWorld[c] =
+                glm::vec4(m0 * local[c][0] + m1 * local[c][1] + m2 * local[c][2], 0.0f);
+        localToWorld[3] =
+            glm::vec4(m0 * local[3][0] + m1 * local[3][1] + m2 * local[3][2] + m3, 1.0f);
+        worldRotation = glm::normalize(p->worldRotation * localRotation);
+        lossyScale = p->lossyScale * localScale;
+    } else {
+        localToWorld = local;
+        worldRotation = localRotation;
+        lossyScale = localScale;
     }
+    inverseValid = false;
+    dirty = false;
+}
+
+const glm::mat4& Transform::LocalToWorld() const {
+    if (dirty) Refresh();
     return localToWorld;
+}
+
+const glm::mat4& Transform::WorldToLocal() const {
+    if (dirty) Refresh();
+    if (!inverseValid) {
+        worldToLocal = glm::inverse(localToWorld);
+        inverseValid = true;
+    }
+    return worldToLocal;
 }
 
 glm::vec3 Transform::Position() const {
@@ -96,14 +143,13 @@ glm::vec3 Transform::EulerAngles() const {
 }
 
 glm::vec3 Transform::LossyScale() const {
-    Transform* p = Parent();
-    return p ? p->LossyScale() * localScale : localScale;
+    if (dirty) Refresh();
+    return lossyScale;
 }
 
 void Transform::SetPosition(const glm::vec3& position) {
     Transform* p = Parent();
-    SetLocalPosition(p ? glm::vec3(glm::inverse(p->LocalToWorld()) * glm::vec4(position, 1.0f))
-                       : position);
+    SetLocalPosition(p ? glm::vec3(p->WorldToLocal() * glm::vec4(position, 1.0f)) : position);
 }
 
 void Transform::SetRotation(const glm::quat& rotation) {
@@ -134,7 +180,7 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
-    return glm::vec3(glm::inverse(LocalToWorld()) * glm::vec4(world, 1.0f));
+    return glm::vec3(WorldToLocal() * glm::vec4(world, 1.0f));
 }
 
 Transform* Transform::Parent() const {
@@ -159,7 +205,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         glm::vec3 parentScale = newParent ? newParent->LossyScale() : glm::vec3(1.0f);
         SetLocalScale(scale / parentScale);
     } else {
-        MarkDirtyForce();
+        MarkDirty();
     }
     scene.OnActiveChanged(*owner);
 }

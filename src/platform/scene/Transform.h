@@ -4,7 +4,9 @@
 //
 // Axes: +X right, +Y up, +Z forward. Rotations are quaternions; Euler angles
 // are degrees applied z, then x, then y, as scene files write them.
-// World values are cached and recomputed only after something above changed.
+// World values (matrix, rotation, lossy scale, inverse) are cached and
+// recomputed on the first read after this object or one above it changed. A
+// write of the value already held changes nothing and marks nothing.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -35,6 +37,8 @@ public:
     void SetLocalRotation(const glm::quat& rotation);
     void SetLocalScale(const glm::vec3& scale);
     void SetLocalEulerAngles(const glm::vec3& degrees);
+    // Both at once, as SetLocalRotation then SetLocalPosition would.
+    void SetLocalPositionAndRotation(const glm::vec3& position, const glm::quat& rotation);
 
     // World values.
     glm::vec3 Position() const;
@@ -54,7 +58,7 @@ public:
     void Translate(const glm::vec3& worldOffset) { SetPosition(Position() + worldOffset); }
 
     const glm::mat4& LocalToWorld() const;
-    glm::mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+    const glm::mat4& WorldToLocal() const;
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
     glm::vec3 TransformDirection(const glm::vec3& local) const { return Rotation() * local; }
@@ -86,16 +90,23 @@ public:
 private:
     friend class SceneObject;
     friend class Scene;
+    // This node changed: it and everything below need new world values. A
+    // dirty node's descendants are all dirty (a read makes the ancestors
+    // clean first), so the walk stops at the first dirty one.
     void MarkDirty();
-    void MarkDirtyForce();  // this node changed: it and everything below
+    void MarkDirtyForce() { MarkDirty(); }
+    void Refresh() const;
 
     SceneObject* owner;
     glm::vec3 localPosition{0.0f};
     glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale{1.0f};
     mutable glm::mat4 localToWorld{1.0f};
+    mutable glm::mat4 worldToLocal{1.0f};
     mutable glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 lossyScale{1.0f};
     mutable bool dirty = true;
+    mutable bool inverseValid = false;
 };
 
 }  // namespace Platform

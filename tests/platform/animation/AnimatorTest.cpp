@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/animation/Animator.h"
 #include "platform/scene/Scene.h"
 
@@ -168,6 +172,76 @@ TEST_F(AnimatorTest, SpeedZeroFreezesThePose) {
     glm::quat frozen = leg.GetTransform().LocalRotation();
     Run(20);
     EXPECT_NEAR(AngleFromRest(leg.GetTransform(), frozen), 0.0f, 0.01f);
+}
+
+// Every bone role, each under the one it hangs from, at an authored rest pose.
+struct Rig {
+    Scene scene{"Rig"};
+    SceneObject& root = scene.CreateObject("Unit");
+    Animator& animator = root.AddComponent<Animator>();
+    std::vector<Transform*> bones;
+    Rig() {
+        const std::pair<const char*, int> roles[] = {
+            {"Hips", -1},      {"Spine", 0},      {"Chest", 1},      {"Head", 2},
+            {"UpperArm.L", 2}, {"UpperArm.R", 2}, {"LowerArm.L", 4}, {"LowerArm.R", 5},
+            {"Hand.R", 7},     {"UpperLeg.L", 0}, {"UpperLeg.R", 0}, {"LowerLeg.L", 9},
+            {"LowerLeg.R", 10}};
+        for (auto [name, parent] : roles) {
+            Transform* above = parent < 0 ? &root.GetTransform() : bones[std::size_t(parent)];
+            Transform& bone = scene.CreateObject(name, above).GetTransform();
+            bone.SetLocalPosition({0.1f * float(bones.size()), 0.2f, 0.0f});
+            bone.SetLocalEulerAngles({0, 0, 3.0f * float(bones.size())});
+            bones.push_back(&bone);
+        }
+    }
+};
+
+// The driver skips the conversion of bones whose angles did not change; a
+// bone that someone else turned or moved in between must still get the
+// driven pose back, bit for bit what an undisturbed rig shows.
+TEST(AnimatorPose, BonesDisturbedBetweenFramesGetTheSamePoseAsUndisturbedOnes) {
+    Rig calm, disturbed;
+    struct Phase {
+        int frames;
+        std::function<void(Animator&)> set;
+    };
+    const Phase phases[] = {
+        {20, [](Animator&) {}},  // idle: only the breathing bones move
+        {40, [](Animator& a) { a.SetFloat("Move", 1.0f); }},
+        {20, [](Animator& a) { a.SetBool("Has Ball", true); }},
+        {30, [](Animator& a) { a.SetTrigger("Throw"); }},
+        {30, [](Animator& a) { a.SetBool("Dancing", true); }},
+        {30,
+         [](Animator& a) {
+             a.SetBool("Dancing", false);
+             a.SetFloat("Move", 0.0f);
+         }},
+    };
+    int frame = 0;
+    for (const Phase& phase : phases) {
+        phase.set(calm.animator);
+        phase.set(disturbed.animator);
+        for (int i = 0; i < phase.frames; ++i, ++frame) {
+            if (frame > 0)
+                for (Transform* bone : disturbed.bones) {
+                    // Every other frame a turn, every other a move.
+                    if (frame % 2)
+                        bone->SetLocalEulerAngles({40, 50, 60});
+                    else
+                        bone->SetLocalPosition({9, 9, 9});
+                }
+            calm.scene.Frame(Frame);
+            disturbed.scene.Frame(Frame);
+            for (std::size_t b = 0; b < calm.bones.size(); ++b) {
+                const Transform& want = *calm.bones[b];
+                const Transform& got = *disturbed.bones[b];
+                ASSERT_EQ(got.LocalRotation(), want.LocalRotation())
+                    << want.GetSceneObject().Name() << " at frame " << frame;
+                ASSERT_EQ(got.LocalPosition(), want.LocalPosition())
+                    << want.GetSceneObject().Name() << " at frame " << frame;
+            }
+        }
+    }
 }
 
 }  // namespace

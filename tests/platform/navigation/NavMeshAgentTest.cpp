@@ -71,6 +71,38 @@ TEST_F(AgentAroundWall, RemainingDistanceFollowsThePathNotTheStraightLine) {
     EXPECT_EQ(agent.remainingDistance(), 0.0f);
 }
 
+// The AI asks for its destination every frame: asking again for the one
+// being walked to must not start planning anew, and must not lose it.
+TEST_F(AgentAroundWall, AskingAgainForTheSameDestinationKeepsThePlannedPath) {
+    NavMeshAgent& agent = AddAgent(scene, {0, 0, -5});
+    const glm::vec3 goal{0, 0, 5};
+    ASSERT_TRUE(agent.SetDestination(goal));
+    StepFor(scene, 0.1f);
+    ASSERT_FALSE(agent.pathPending());
+    const dtCrowdAgent& crowdAgent = *navigation.DetourCrowd()->getAgent(0);
+    ASSERT_EQ(crowdAgent.params.userData, &agent);
+    bool reached = RunUntil(scene, 20.0f, [&] {
+        EXPECT_TRUE(agent.SetDestination(goal));
+        EXPECT_FALSE(agent.pathPending()) << "planning again";
+        EXPECT_EQ(crowdAgent.targetState, DT_CROWDAGENT_TARGET_VALID);
+        return FlatDistance(PositionOf(agent), goal) < 0.1f;
+    });
+    EXPECT_TRUE(reached);
+
+    // Another destination is planned; after a reset or a teleport the same
+    // one is asked for anew.
+    const glm::vec3 back{3, 0, -5};
+    ASSERT_TRUE(agent.SetDestination(back));
+    EXPECT_TRUE(agent.pathPending());
+    StepFor(scene, 0.1f);
+    agent.ResetPath();
+    EXPECT_FALSE(agent.hasPath());
+    ASSERT_TRUE(agent.SetDestination(back));
+    EXPECT_TRUE(agent.hasPath());
+    EXPECT_TRUE(
+        RunUntil(scene, 20.0f, [&] { return FlatDistance(PositionOf(agent), back) < 0.1f; }));
+}
+
 TEST_F(AgentOnFloor, FacesAlongItsWalkUnlessUpdateRotationIsOff) {
     Build();
     for (bool updateRotation : {true, false}) {
@@ -420,31 +452,120 @@ const NeighbourCase NeighbourCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, AgentNeighbours, ::testing::ValuesIn(NeighbourCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(NavMeshAgentFields, ANeighbourRangeOrCapOutOfBoundsIsAFieldProblem) {
+// --- Avoidance quality --------------------------------------------------------
+
+// Two agents of one avoidance quality walking head-on along z = 0 (one a
+// little off the line, so they know which way to turn).
+struct HeadOn {
+    int scored = -1;  // candidate velocities the crowd scored for West in one step
+    float closest = 100.0f;
+    bool arrived = false;
+};
+
+HeadOn WalkHeadOn(ObstacleAvoidanceType type) {
+    HeadOn result;
+    Scene scene;
+    AddFloor(scene);
+    Navigation& navigation = scene.GetService<Navigation>();
+    NavMeshAgent& west = AddAgent(scene, {-6, 0, 0.05f}, "West");
+    NavMeshAgent& east = AddAgent(scene, {6, 0, 0}, "East");
+    if (!navigation.Build()) return result;
+    for (NavMeshAgent* agent : {&west, &east}) agent->obstacleAvoidanceType = type;
+    const glm::vec3 westGoal{6, 0, 0.05f}, eastGoal{-6, 0, 0};
+    if (!west.SetDestination(westGoal) || !east.SetDestination(eastGoal)) return result;
+    StepFor(scene, 1.0f);  // on their way, 5 units apart
+
+    // One crowd step watched (Detour records the candidates it scored).
+    dtCrowd* crowd = navigation.DetourCrowd();
+    dtObstacleAvoidanceDebugData* watched = dtAllocObstacleAvoidanceDebugData();
+    watched->init(256);
+    dtCrowdAgentDebugInfo debug{};
+    debug.vod = watched;
+    debug.idx = -1;
+    for (int i = 0; i < crowd->getAgentCount(); ++i)
+        if (crowd->getAgent(i)->active && crowd->getAgent(i)->params.userData == &west)
+            debug.idx = i;
+    crowd->update(1.0f / 60.0f, &debug);
+    result.scored = debug.idx >= 0 ? watched->getSampleCount() : -1;
+    dtFreeObstacleAvoidanceDebugData(watched);
+
+    result.arrived = RunUntil(scene, 10.0f, [&] {
+        result.closest = std::min(result.closest, FlatDistance(PositionOf(west), PositionOf(east)));
+        return FlatDistance(PositionOf(west), westGoal) < 0.2f &&
+               FlatDistance(PositionOf(east), eastGoal) < 0.2f;
+    });
+    return result;
+}
+
+TEST(AgentAvoidance, BetterQualityScoresMoreVelocitiesAndAnyQualityKeepsClear) {
+    const ObstacleAvoidanceType qualities[] = {
+        ObstacleAvoidanceType::NoObstacleAvoidance,
+        ObstacleAvoidanceType::LowQualityObstacleAvoidance,
+        ObstacleAvoidanceType::MedQualityObstacleAvoidance,
+        ObstacleAvoidanceType::GoodQualityObstacleAvoidance,
+        ObstacleAvoidanceType::HighQualityObstacleAvoidance,
+    };
+    int scoredBelow = -1;
+    for (ObstacleAvoidanceType type : qualities) {
+        SCOPED_TRACE(static_cast<int>(type));
+        HeadOn walk = WalkHeadOn(type);
+        EXPECT_TRUE(walk.arrived) << "both reach their destinations";
+        if (type == ObstacleAvoidanceType::NoObstacleAvoidance) {
+            // Nothing scored: it walks into the other and is pushed round.
+            EXPECT_EQ(walk.scored, 0);
+            EXPECT_LT(walk.closest, 1.05f) << "radii 0.5 touch at 1";
+        } else {
+            EXPECT_GT(walk.scored, scoredBelow) << "more than the quality below";
+            EXPECT_GT(walk.closest, 1.2f) << "steered clear before touching";
+        }
+        scoredBelow = walk.scored;
+    }
+}
+
+TEST(NavMeshAgentFields, ANeighbourRangeCapOrAvoidanceOutOfBoundsIsAFieldProblem) {
+    constexpr auto High = static_cast<int>(ObstacleAvoidanceType::HighQualityObstacleAvoidance);
     struct Case {
         float range;
         int cap;
+        int avoidance;
         std::vector<std::string> fields;
     };
     const Case cases[] = {
-        {3.0f, 4, {}},
-        {0.0f, 6, {"neighbourRange"}},
-        {std::nanf(""), 1, {"neighbourRange"}},
-        {3.0f, 0, {"maxNeighbours"}},
-        {3.0f, 7, {"maxNeighbours"}},
-        {-1.0f, -1, {"neighbourRange", "maxNeighbours"}},
+        {3.0f, 4, High, {}},
+        {3.0f, 4, 0, {}},
+        {0.0f, 6, High, {"neighbourRange"}},
+        {std::nanf(""), 1, High, {"neighbourRange"}},
+        {3.0f, 0, High, {"maxNeighbours"}},
+        {3.0f, 7, High, {"maxNeighbours"}},
+        {3.0f, 4, -1, {"obstacleAvoidanceType"}},
+        {3.0f, 4, High + 1, {"obstacleAvoidanceType"}},
+        {-1.0f, -1, 9, {"neighbourRange", "maxNeighbours", "obstacleAvoidanceType"}},
     };
     for (const Case& c : cases) {
         Scene scene;
         NavMeshAgent& agent = AddAgent(scene, {0, 0, 0});
         agent.neighbourRange = c.range;
         agent.maxNeighbours = c.cap;
+        agent.obstacleAvoidanceType = static_cast<ObstacleAvoidanceType>(c.avoidance);
         std::vector<FieldProblem> problems;
         agent.CheckFields(problems);
         std::vector<std::string> fields;
         for (const FieldProblem& p : problems) fields.push_back(p.field);
-        EXPECT_EQ(fields, c.fields) << "range " << c.range << ", cap " << c.cap;
+        EXPECT_EQ(fields, c.fields)
+            << "range " << c.range << ", cap " << c.cap << ", avoidance " << c.avoidance;
     }
+}
+
+// An avoidance number out of range in a file is reported, and the agent
+// still walks with the default quality.
+TEST_F(AgentOnFloor, AnUnknownAvoidanceQualityWalksWithTheDefault) {
+    NavMeshAgent& agent = AddAgent(scene, {-5, 0, 0});
+    agent.obstacleAvoidanceType = static_cast<ObstacleAvoidanceType>(12);
+    Build();
+    ASSERT_TRUE(agent.SetDestination({5, 0, 0}));
+    EXPECT_TRUE(RunUntil(scene, 5.0f, [&] {
+        return FlatDistance(PositionOf(agent), {5, 0, 0}) < 0.1f;
+    }));
 }
 
 // --- Files -----------------------------------------------------------------
@@ -460,7 +581,7 @@ TEST(NavigationFields, SourcesAndAgentsLoadFromATemplate) {
           { "name": "Unit", "transform": { "position": [-4, 0, -4] },
             "components": [ { "type": "NavMeshAgent", "speed": 2.5, "acceleration": 12, "angularSpeed": 360,
                               "stoppingDistance": 0.5, "radius": 0.4, "height": 1.8, "updateRotation": false,
-                              "neighbourRange": 3.5, "maxNeighbours": 4 } ] }
+                              "neighbourRange": 3.5, "maxNeighbours": 4, "obstacleAvoidanceType": "MedQualityObstacleAvoidance" } ] }
         ] })"));
     Scene scene;
     SceneObject& root = scene.Instantiate(arena);
@@ -479,6 +600,7 @@ TEST(NavigationFields, SourcesAndAgentsLoadFromATemplate) {
     EXPECT_FALSE(agent->updateRotation);
     EXPECT_EQ(agent->neighbourRange, 3.5f);
     EXPECT_EQ(agent->maxNeighbours, 4);
+    EXPECT_EQ(agent->obstacleAvoidanceType, ObstacleAvoidanceType::MedQualityObstacleAvoidance);
 
     ASSERT_TRUE(scene.GetService<Navigation>().Build());
     EXPECT_TRUE(agent->isOnNavMesh());

@@ -117,6 +117,46 @@ TEST_F(QueryWorld, QueriesSeeObjectsMovedSinceTheLastStep) {
     EXPECT_EQ(Names(Physics().OverlapSphere({3, 2, 0}, 0.2f)), std::vector<std::string>{"Wall"});
 }
 
+// The batch must answer every ray as Raycast would, and like Raycast see
+// objects moved since the last step.
+TEST_F(QueryWorld, RaycastEachAnswersEveryRayAsRaycastDoes) {
+    scene.Find("Wall")->GetTransform().SetPosition({3, 2, 0});  // no step in between
+    const glm::vec3 origin{0, 1, 0};
+    const std::vector<glm::vec3> directions{{1, 0, 0}, {0, 0, 1}, {0, 0, -1},
+                                            {0, 0, 0}, {3, 0, 3}, {-1, 0, 0}};
+    for (std::uint32_t mask : {Default, All, Layer(31)}) {
+        SCOPED_TRACE(mask);
+        std::vector<RaycastHit> hits(9);  // a longer list is cut to one per ray
+        int hitCount = Physics().RaycastEach(origin, directions, Inf, mask, hits);
+        ASSERT_EQ(hits.size(), directions.size());
+        int expectedHits = 0;
+        for (std::size_t i = 0; i < directions.size(); ++i) {
+            SCOPED_TRACE(i);
+            RaycastHit one;
+            bool found = Physics().Raycast(origin, directions[i], Inf, mask, one);
+            expectedHits += found ? 1 : 0;
+            ASSERT_EQ(hits[i].collider != nullptr, found);
+            if (!found) continue;
+            EXPECT_EQ(hits[i].collider, one.collider);
+            EXPECT_NEAR(hits[i].distance, one.distance, 1e-5f);
+            EXPECT_NEAR(glm::distance(hits[i].point, one.point), 0.0f, 1e-5f);
+            EXPECT_NEAR(glm::distance(hits[i].normal, one.normal), 0.0f, 1e-5f);
+        }
+        EXPECT_EQ(hitCount, expectedHits);
+    }
+    std::vector<RaycastHit> hits;
+    ASSERT_EQ(Physics().RaycastEach(origin, directions, Inf, Default, hits), 3);
+    EXPECT_EQ(hits[0].collider->GetSceneObject().Name(), "Wall");
+    EXPECT_NEAR(hits[0].distance, 2.5f, 1e-3f);
+    EXPECT_EQ(hits[1].collider->GetSceneObject().Name(), "Ball");
+    EXPECT_EQ(hits[4].collider->GetSceneObject().Name(), "Wall");
+    // Too short, a zero length and a point that is not finite find nothing.
+    EXPECT_EQ(Physics().RaycastEach(origin, directions, 1.0f, All, hits), 0);
+    EXPECT_EQ(Physics().RaycastEach(origin, directions, 0.0f, All, hits), 0);
+    EXPECT_EQ(Physics().RaycastEach({NAN, 1, 0}, directions, Inf, All, hits), 0);
+    EXPECT_EQ(hits.size(), directions.size());
+}
+
 TEST_F(PhysicsTest, OverlapOrderIsStableAndFollowsIds) {
     // Made in a scrambled spatial order: the result follows creation.
     std::vector<std::string> expected;
