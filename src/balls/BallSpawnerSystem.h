@@ -53,6 +53,13 @@ public:
     // When false, laid balls keep their previous team and colour and bursts
     // plant no spawners.
     bool coloringBallSpawner = true;
+    // Built into the scene's pool, asleep, when the level loads, so that the
+    // battle builds nothing while it is played: spawners to plant, balls of
+    // the kind they lay (beside one per level spawner of each kind), and
+    // splashes for every ball kind's burst. Past these the pool builds more.
+    std::int32_t PooledSpawners = 48;
+    std::int32_t PooledBalls = 48;
+    std::int32_t PooledSplashes = 16;
 
     void OnInit() override;
     void VisitFields(Platform::FieldVisitor& v) override;
@@ -72,6 +79,7 @@ public:
     }
 
 private:
+    void PrewarmPool(const std::vector<BallSpawner*>& levelSpawners);
     void CreateBall(BallSpawner& spawner);
     Platform::Routine SpawningTamer(Platform::Ref<BallSpawner> spawner);
     void RemoveSpawner(BallSpawner& spawner);
