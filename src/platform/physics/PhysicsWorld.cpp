@@ -984,42 +984,26 @@ int PhysicsWorld::RaycastEach(const glm::vec3& origin, const std::vector<glm::ve
     if (!(maxDistance > 0.0f) || !Finite(origin)) return 0;
     SyncTransforms();
     float distance = std::min(maxDistance, MaxRayDistance);
-    // Bullet tests every collider whose bounds the whole ray crosses, however
-    // near the first hit: each ray is cast over its first NearReach units
-    // and only a miss goes on over the rest. The rest starts a little before
-    // the first stretch ends (a ray starting just outside a collider may miss
-    // it), so the nearest hit is the same: nothing was entered within
-    // NearReach, and a collider holding the point where the rest starts
-    // holds the origin too, which no ray reports.
-    constexpr float NearReach = 10.0f;
-    constexpr float Overlap = 1.0f;
     int hitCount = 0;
     for (std::size_t i = 0; i < directions.size(); ++i) {
+        // What Raycast does for one ray, without pushing the poses again.
         const glm::vec3& direction = directions[i];
         float length = glm::length(direction);
         if (!(length > 0.0f) || !Finite(direction)) continue;
         glm::vec3 unit = direction / length;
-        const float stretches[2][2] = {{0.0f, std::min(NearReach, distance)},
-                                       {NearReach - Overlap, distance}};
-        for (const auto& [start, end] : stretches) {
-            if (start > 0.0f && end <= NearReach) break;  // the first stretch was the whole ray
-            btVector3 from = ToBullet(origin + unit * start), to = ToBullet(origin + unit * end);
-            ClosestRay callback(from, to, layerMask);
-            dynamicsWorld->rayTest(from, to, callback);
-            if (!callback.hasHit()) continue;
-            // As Raycast: the nearest object counts, even one that is no collider.
-            if (auto* collider =
-                    static_cast<Collider*>(callback.m_collisionObject->getUserPointer())) {
-                RaycastHit& hit = hits[i];
-                hit.collider = collider;
-                hit.point = ToGlm(callback.m_hitPointWorld);
-                hit.normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
-                if (glm::dot(hit.normal, unit) > 0.0f) hit.normal = -hit.normal;
-                hit.distance = start + callback.m_closestHitFraction * (end - start);
-                ++hitCount;
-            }
-            break;
-        }
+        btVector3 from = ToBullet(origin), to = ToBullet(origin + unit * distance);
+        ClosestRay callback(from, to, layerMask);
+        dynamicsWorld->rayTest(from, to, callback);
+        if (!callback.hasHit()) continue;
+        auto* collider = static_cast<Collider*>(callback.m_collisionObject->getUserPointer());
+        if (!collider) continue;
+        RaycastHit& hit = hits[i];
+        hit.collider = collider;
+        hit.point = ToGlm(callback.m_hitPointWorld);
+        hit.normal = glm::normalize(ToGlm(callback.m_hitNormalWorld));
+        if (glm::dot(hit.normal, unit) > 0.0f) hit.normal = -hit.normal;
+        hit.distance = callback.m_closestHitFraction * distance;
+        ++hitCount;
     }
     return hitCount;
 }

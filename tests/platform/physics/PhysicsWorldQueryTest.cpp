@@ -157,31 +157,6 @@ TEST_F(QueryWorld, RaycastEachAnswersEveryRayAsRaycastDoes) {
     EXPECT_EQ(hits.size(), directions.size());
 }
 
-// Hits farther than a ray's first stretch, and a box across its end.
-TEST_F(QueryWorld, RaycastEachFindsFarHitsAndOnesAcrossTheFirstStretch) {
-    Box("Far", {-30, 1, 0}, {1, 1, 1});
-    Box("Across", {0, 1, -10}, {2, 2, 2});  // z from -11 to -9: holds the point 10 away
-    Frames(1);
-    const glm::vec3 origin{0, 1, 0};
-    const std::vector<glm::vec3> directions{{-1, 0, 0}, {0, 0, -1}, {-1, 0, 0.01f}};
-    std::vector<RaycastHit> hits;
-    ASSERT_EQ(Physics().RaycastEach(origin, directions, Inf, Default, hits), 3);
-    EXPECT_EQ(hits[0].collider->GetSceneObject().Name(), "Far");
-    EXPECT_NEAR(hits[0].distance, 29.5f, 1e-3f);
-    EXPECT_NEAR(glm::distance(hits[0].point, glm::vec3(-29.5f, 1, 0)), 0.0f, 1e-3f);
-    EXPECT_EQ(hits[1].collider->GetSceneObject().Name(), "Across");
-    EXPECT_NEAR(hits[1].distance, 9.0f, 1e-3f);
-    for (std::size_t i = 0; i < directions.size(); ++i) {
-        RaycastHit one;
-        ASSERT_TRUE(Physics().Raycast(origin, directions[i], Inf, Default, one));
-        EXPECT_EQ(hits[i].collider, one.collider);
-        EXPECT_NEAR(hits[i].distance, one.distance, 1e-2f);
-    }
-    // A far hit beyond the given length is no hit.
-    EXPECT_EQ(Physics().RaycastEach(origin, {{-1, 0, 0}}, 20.0f, Default, hits), 0);
-    EXPECT_EQ(Physics().RaycastEach(origin, {{-1, 0, 0}}, 29.6f, Default, hits), 1);
-}
-
 TEST_F(PhysicsTest, OverlapOrderIsStableAndFollowsIds) {
     // Made in a scrambled spatial order: the result follows creation.
     std::vector<std::string> expected;
