@@ -7,6 +7,7 @@
 #include "balls/SplatoonEffectHolder.h"
 #include "data/AddNewSpawnBallPointSignal.h"
 #include "data/ColoringSignal.h"
+#include "platform/assets/Resources.h"
 #include "platform/assets/Template.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
@@ -40,6 +41,23 @@ float FirstChildHeight(const Platform::Template& source) {
     return (*scale)[1].get<float>();
 }
 
+// The template a root component of `source` names in `field`
+// ({"template": path}), or none.
+Platform::Template* TemplateField(const Platform::Template& source, std::string_view field) {
+    const nlohmann::json& root = source.Json();
+    auto components = root.find("components");
+    if (components == root.end() || !components->is_array()) return nullptr;
+    for (const nlohmann::json& component : *components) {
+        if (!component.is_object()) continue;
+        auto value = component.find(field);
+        if (value == component.end() || !value->is_object()) continue;
+        auto path = value->find("template");
+        if (path == value->end() || !path->is_string()) continue;
+        return Platform::Resources::Load<Platform::Template>(path->get<std::string>());
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 BallSpawnerSystem::BallSpawnerSystem()
@@ -54,6 +72,9 @@ void BallSpawnerSystem::VisitFields(Platform::FieldVisitor& v) {
     v.Field("ballSpawner", ballSpawner);
     v.Field("SplatoonEffectHolderStandart", SplatoonEffectHolderStandart);
     v.Field("coloringBallSpawner", coloringBallSpawner);
+    v.Field("PooledSpawners", PooledSpawners);
+    v.Field("PooledBalls", PooledBalls);
+    v.Field("PooledSplashes", PooledSplashes);
 }
 
 void BallSpawnerSystem::OnDestroy() {
@@ -73,6 +94,7 @@ void BallSpawnerSystem::OnInit() {
     std::vector<BallSpawner*> spawners = GetScene().FindAll<BallSpawner>();
     if (game)
         for (BallSpawner* spawner : spawners) game->BallSpawns.emplace_back(spawner);
+    PrewarmPool(spawners);
     for (BallSpawner* spawner : spawners) {
         PaintPad(*spawner);
         CreateBall(*spawner);
@@ -87,6 +109,32 @@ void BallSpawnerSystem::OnInit() {
                     ball->MeshRenderer->GetMaterial().GetColor(Platform::Material::MainColor));
         }
         StartRoutine(SpawningTamer(Platform::Ref<BallSpawner>(spawner)));
+    }
+}
+
+void BallSpawnerSystem::PrewarmPool(const std::vector<BallSpawner*>& levelSpawners) {
+    auto& pool = GetScene().GetService<Platform::ObjectPool>();
+    auto count = [](std::int32_t n) { return static_cast<std::size_t>(std::max(0, n)); };
+    // Ball kinds in order of first use, with how many to have ready.
+    std::vector<std::pair<Platform::Template*, std::size_t>> balls;
+    auto want = [&](Platform::Template* kind, std::size_t n) {
+        if (!kind) return;
+        auto it = std::find_if(balls.begin(), balls.end(),
+                               [&](const auto& entry) { return entry.first == kind; });
+        if (it == balls.end())
+            balls.emplace_back(kind, n);
+        else
+            it->second += n;
+    };
+    for (BallSpawner* spawner : levelSpawners) want(spawner->BallTypeSpawning, 1);
+    if (ballSpawner && coloringBallSpawner) {
+        pool.Prewarm(*ballSpawner, count(PooledSpawners));
+        want(TemplateField(*ballSpawner, "BallTypeSpawning"), count(PooledBalls));
+    }
+    for (auto& [kind, n] : balls) {
+        pool.Prewarm(*kind, n);
+        if (Platform::Template* splash = TemplateField(*kind, "SplatoonEffectHolder"))
+            pool.Prewarm(*splash, count(PooledSplashes));
     }
 }
 
@@ -154,8 +202,19 @@ void BallSpawnerSystem::AddSpawnPoint(Platform::Transform* newPointForSpawn, std
 
     // Spawners of other teams near the burst are wiped out; an own one
     // there means the team holds this ground already.
-    std::vector<Platform::Ref<BallSpawner>> near;
-    for (Platform::Collider* collider : physics.OverlapSphere(p, SpawnerClearRadius)) {
+    // Both lists are kept between bursts. Removing spawners runs listeners
+    // that may start another burst: that one works on lists of its own.
+    if (nearLists.size() <= plantingDepth) nearLists.emplace_back();
+    NearLists& lists = nearLists[plantingDepth];
+    struct Depth {
+        std::size_t& depth;
+        explicit Depth(std::size_t& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } nested(plantingDepth);
+    std::vector<Platform::Ref<BallSpawner>>& near = lists.near;
+    near.clear();
+    physics.OverlapSphere(p, SpawnerClearRadius, lists.found);
+    for (Platform::Collider* collider : lists.found) {
         BallSpawner* s = collider->GetSceneObject().GetComponent<BallSpawner>();
         if (!s || s->Removed()) continue;
         if (std::find(near.begin(), near.end(), s) == near.end()) near.emplace_back(s);
@@ -181,8 +240,8 @@ void BallSpawnerSystem::AddSpawnPoint(Platform::Transform* newPointForSpawn, std
     glm::vec3 spawnPoint = physics.Raycast(origin, glm::vec3(0, -1, 0), FloorRayLength, layer, hit)
                                ? hit.point
                                : origin;
-    Platform::SceneObject& object =
-        scene.Instantiate(*ballSpawner, spawnPoint, glm::quat(1, 0, 0, 0));
+    Platform::SceneObject& object = scene.GetService<Platform::ObjectPool>().Spawn(
+        *ballSpawner, spawnPoint, glm::quat(1, 0, 0, 0));
     BallSpawner* spawner = object.GetComponent<BallSpawner>();
     if (!spawner) {
         Platform::Log::Error("balls",

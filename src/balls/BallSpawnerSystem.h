@@ -14,6 +14,7 @@
 // empty, and every planted spawner's cool-down is recomputed as
 // DefaultTimeSpawn + MultiplyPerBallSpawners x (its team's planted count).
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/routines/Routine.h"
 
 namespace Platform {
+class Collider;
 class Template;
 class Transform;
 }  // namespace Platform
@@ -53,6 +55,13 @@ public:
     // When false, laid balls keep their previous team and colour and bursts
     // plant no spawners.
     bool coloringBallSpawner = true;
+    // Built into the scene's pool, asleep, when the level loads, so that the
+    // battle builds nothing while it is played: spawners to plant, balls of
+    // the kind they lay (beside one per level spawner of each kind), and
+    // splashes for every ball kind's burst. Past these the pool builds more.
+    std::int32_t PooledSpawners = 48;
+    std::int32_t PooledBalls = 48;
+    std::int32_t PooledSplashes = 16;
 
     void OnInit() override;
     void VisitFields(Platform::FieldVisitor& v) override;
@@ -72,6 +81,7 @@ public:
     }
 
 private:
+    void PrewarmPool(const std::vector<BallSpawner*>& levelSpawners);
     void CreateBall(BallSpawner& spawner);
     Platform::Routine SpawningTamer(Platform::Ref<BallSpawner> spawner);
     void RemoveSpawner(BallSpawner& spawner);
@@ -83,6 +93,14 @@ private:
     std::uint32_t layer = 1;
     std::shared_ptr<ColoringSignal> coloringSignal;
     bool subscribed = false;
+    // AddSpawnPoint's search lists, one set per depth of bursts started from
+    // inside another (kept so a burst allocates nothing once they grew).
+    struct NearLists {
+        std::vector<Platform::Collider*> found;
+        std::vector<Platform::Ref<BallSpawner>> near;
+    };
+    std::deque<NearLists> nearLists;  // a deque: a nested burst adding a set moves no other
+    std::size_t plantingDepth = 0;
 };
 
 }  // namespace Arena

@@ -151,9 +151,12 @@ void SwapTeamSystem::UpdateTeamCounters() {
     }
 
     // Stable, so counters of equal size keep their order from one refresh
-    // to the next instead of trading places.
-    std::stable_sort(counters.begin(), counters.end(),
-                     [](const auto& a, const auto& b) { return a->TeamCount < b->TeamCount; });
+    // to the next instead of trading places: an insertion sort, as
+    // std::stable_sort takes a heap buffer on every call and there are only
+    // a few counters.
+    for (std::size_t i = 1; i < counters.size(); ++i)
+        for (std::size_t j = i; j > 0 && counters[j]->TeamCount < counters[j - 1]->TeamCount; --j)
+            std::swap(counters[j], counters[j - 1]);
 
     const auto n = static_cast<int>(counters.size());
     for (int k = n; k >= 1; --k) {

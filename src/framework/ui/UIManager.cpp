@@ -67,11 +67,15 @@ void UIManager::CloseScreen(std::type_index type) {
 }
 
 void UIManager::CloseAllScreens() {
-    for (UIScreen* screen : Screens()) screen->Close();
+    // By index over the registry itself: no list is built on every state
+    // change, and a screen closing cannot invalidate the walk.
+    for (std::size_t i = 0; i < uiScreens.size(); ++i)
+        if (UIScreen* screen = uiScreens[i].Get()) screen->Close();
 }
 
 void UIManager::TryOpenScreenWithState(GameStateID id) {
-    for (UIScreen* screen : Screens()) screen->TryOpenWithState(id);
+    for (std::size_t i = 0; i < uiScreens.size(); ++i)
+        if (UIScreen* screen = uiScreens[i].Get()) screen->TryOpenWithState(id);
 }
 
 std::vector<UIScreen*> UIManager::Screens() {

@@ -11,6 +11,7 @@
 
 #include "platform/gl/GlCustomMeshes.h"
 #include "platform/gl/GlPasses.h"
+#include "platform/gl/GlProgram.h"
 #include "platform/render/PaintSurface.h"
 
 namespace Platform {
@@ -19,49 +20,49 @@ namespace {
 // Meshes are drawn instanced: one call per mesh kind, with each instance's
 // matrices and material values as per-instance attributes, so a frame of
 // many characters costs a handful of calls rather than one per part.
+// What varies per vertex is only what the lighting needs (the normal and
+// the way to the eye); a software rasteriser sets up and interpolates every
+// output of every triangle, so the flat per-instance values travel as two.
 constexpr const char* MeshVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;
 layout(location = 6) in mat3 iNormalMatrix;
 layout(location = 9) in vec4 iColor;
-layout(location = 10) in vec4 iTopColor;
-layout(location = 11) in vec2 iShade;
+layout(location = 10) in vec4 iTopShift;
 uniform mat4 uViewProjection;
+uniform vec3 uEye;
 out vec3 vNormal;
-out vec3 vWorld;
+out vec3 vToEye;
 flat out vec4 vColor;
-flat out vec4 vTopColor;
-flat out vec2 vShade;
+flat out vec4 vTopShift;
 void main() {
     vec4 world = iModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
+    vToEye = uEye - world.xyz;
     vNormal = iNormalMatrix * aNormal;
     vColor = iColor;
-    vTopColor = iTopColor;
-    vShade = iShade;
+    vTopShift = iTopShift;
     gl_Position = uViewProjection * world;
 })";
 
 // Toon-ish lighting that reads well on a phone: a strong key light, a sky /
 // ground ambient and a faint highlight, with saturation applied last.
-// vShade is (top blend, saturation).
+// vTopShift is (how far an upward face moves towards the top colour,
+// saturation).
 constexpr const char* MeshFragmentShader = R"(#version 330 core
 in vec3 vNormal;
-in vec3 vWorld;
+in vec3 vToEye;
 flat in vec4 vColor;
-flat in vec4 vTopColor;
-flat in vec2 vShade;
+flat in vec4 vTopShift;
 uniform vec3 uLightDirection;
-uniform vec3 uEye;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
-    vec3 toEye = normalize(uEye - vWorld);
+    vec3 toEye = normalize(vToEye);
     if (dot(n, toEye) < 0.0) n = -n;
-    vec3 base = mix(vColor.rgb, vTopColor.rgb, vShade.x * clamp(n.y, 0.0, 1.0));
+    vec3 base = vColor.rgb + vTopShift.rgb * clamp(n.y, 0.0, 1.0);
     float grey = dot(base, vec3(0.299, 0.587, 0.114));
-    base = clamp(mix(vec3(grey), base, vShade.y), 0.0, 1.0);
+    base = clamp(mix(vec3(grey), base, vTopShift.w), 0.0, 1.0);
     float diffuse = max(dot(n, uLightDirection), 0.0);
     float sky = 0.5 + 0.5 * n.y;
     vec3 lit = base * (0.38 + 0.22 * sky + 0.55 * diffuse);
@@ -110,37 +111,10 @@ void main() {
     }
 })";
 
-unsigned Compile(GLenum kind, const char* source) {
-    unsigned shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        glDeleteShader(shader);
-        throw std::runtime_error(std::string("gl: a shader did not compile: ") + log);
-    }
-    return shader;
-}
-
 unsigned Link(const char* vertex, const char* fragment) {
-    unsigned vs = Compile(GL_VERTEX_SHADER, vertex), fs = Compile(GL_FRAGMENT_SHADER, fragment);
-    unsigned program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        glDeleteProgram(program);
-        throw std::runtime_error(std::string("gl: a shader program did not link: ") + log);
-    }
+    unsigned program = 0;
+    if (auto error = LinkGlProgram(vertex, fragment, {}, program))
+        throw std::runtime_error("gl: a built-in shader failed, " + *error);
     return program;
 }
 
@@ -294,8 +268,9 @@ void GlBackend::DrawMeshes(std::span<const MeshDraw> draws) {
     // same mesh, detail and opacity (see-through ones write no depth).
     instanceScratch.clear();
     for (const MeshDraw& d : draws)
-        instanceScratch.push_back({d.model, NormalMatrix(d.model), d.color, d.topColor,
-                                   glm::vec2(d.topBlend, d.saturation)});
+        instanceScratch.push_back(
+            {d.model, NormalMatrix(d.model), d.color,
+             glm::vec4(glm::vec3(d.topColor - d.color) * d.topBlend, d.saturation)});
     glUseProgram(meshProgram);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER,
@@ -347,8 +322,7 @@ void GlBackend::PointInstanceAttributes(std::size_t offset) {
     for (unsigned c = 0; c < 3; ++c)
         attribute(6 + c, 3, offsetof(MeshInstance, normalMatrix) + c * sizeof(glm::vec3));
     attribute(9, 4, offsetof(MeshInstance, color));
-    attribute(10, 4, offsetof(MeshInstance, topColor));
-    attribute(11, 2, offsetof(MeshInstance, shade));
+    attribute(10, 4, offsetof(MeshInstance, topShift));
 }
 
 void GlBackend::DrawCustomMesh(const CustomMeshDraw& draw) {

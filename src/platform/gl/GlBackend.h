@@ -69,10 +69,11 @@ private:
         glm::mat4 model;
         glm::mat3 normalMatrix;
         glm::vec4 color;
-        glm::vec4 topColor;
-        glm::vec2 shade;  // top blend, saturation
+        // (top colour - colour) x top blend: how far an upward face moves
+        // towards the top colour; saturation in w.
+        glm::vec4 topShift;
     };
-    static constexpr unsigned FirstInstanceAttribute = 2, InstanceAttributeEnd = 12;
+    static constexpr unsigned FirstInstanceAttribute = 2, InstanceAttributeEnd = 11;
     struct PaintTexture {
         std::weak_ptr<LifeToken> owner;  // the surface; a dead one frees its texture
         unsigned texture = 0;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/core/Log.h"
+#include "platform/gl/GlProgram.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
@@ -26,12 +27,13 @@ layout(location = 2) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
+uniform vec3 uEye;
 out vec3 vNormal;
-out vec3 vWorld;
+out vec3 vToEye;
 out vec4 vColor;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
+    vToEye = uEye - world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vColor = aColor;
     gl_Position = uViewProjection * world;
@@ -39,18 +41,17 @@ void main() {
 
 constexpr const char* BuiltInFragmentShader = R"(#version 330 core
 in vec3 vNormal;
-in vec3 vWorld;
+in vec3 vToEye;
 in vec4 vColor;
 uniform vec4 uColor;
 uniform vec4 uTopColor;
 uniform float uTopBlend;
 uniform float uSaturation;
 uniform vec3 uLightDirection;
-uniform vec3 uEye;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
-    vec3 toEye = normalize(uEye - vWorld);
+    vec3 toEye = normalize(vToEye);
     if (dot(n, toEye) < 0.0) n = -n;
     vec3 base = mix(uColor.rgb, uTopColor.rgb, uTopBlend * clamp(n.y, 0.0, 1.0)) * vColor.rgb;
     float grey = dot(base, vec3(0.299, 0.587, 0.114));
@@ -58,52 +59,21 @@ void main() {
     float diffuse = max(dot(n, uLightDirection), 0.0);
     float sky = 0.5 + 0.5 * n.y;
     vec3 lit = base * (0.38 + 0.22 * sky + 0.55 * diffuse);
-    float highlight = pow(max(dot(reflect(-uLightDirection, n), toEye), 0.0), 32.0) * 0.12;
-    fragColor = vec4(lit + vec3(highlight), uColor.a * vColor.a);
+    // x^32 by five squarings: pow is an exp and a log per pixel in software.
+    float highlight = max(dot(reflect(-uLightDirection, n), toEye), 0.0);
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    fragColor = vec4(lit + vec3(highlight * 0.12), uColor.a * vColor.a);
 })";
 
 // The compiler's or linker's complaint, or nullopt when it worked.
-std::optional<std::string> Compile(GLenum kind, const std::string& source, unsigned& shader) {
-    shader = glCreateShader(kind);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok) return std::nullopt;
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    glDeleteShader(shader);
-    shader = 0;
-    return std::string(log);
-}
-
 std::optional<std::string> Link(const std::string& vertex, const std::string& fragment,
                                 unsigned& program) {
-    program = 0;
-    unsigned vs = 0, fs = 0;
-    if (auto error = Compile(GL_VERTEX_SHADER, vertex, vs)) return "vertex shader: " + *error;
-    if (auto error = Compile(GL_FRAGMENT_SHADER, fragment, fs)) {
-        glDeleteShader(vs);
-        return "fragment shader: " + *error;
-    }
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glBindAttribLocation(program, 0, "aPosition");
-    glBindAttribLocation(program, 1, "aNormal");
-    glBindAttribLocation(program, 2, "aColor");
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok) return std::nullopt;
-    char log[1024] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    glDeleteProgram(program);
-    program = 0;
-    return "link: " + std::string(log);
+    return LinkGlProgram(vertex.c_str(), fragment.c_str(), {"aPosition", "aNormal", "aColor"},
+                         program);
 }
 
 glm::mat3 NormalMatrix(const glm::mat4& model) {

@@ -9,6 +9,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/gl/GlBackend.h"
+#include "platform/gl/GlProgram.h"
 
 namespace Platform {
 namespace {
@@ -16,23 +17,6 @@ namespace {
 // Unused offscreen targets are kept this many frames for reuse (a pass
 // takes the same sizes every frame), then freed.
 constexpr long long KeepUnusedFrames = 120;
-
-unsigned CompileStage(GLenum kind, const std::string& source, std::string& log) {
-    unsigned shader = glCreateShader(kind);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buffer[1024] = {};
-        glGetShaderInfoLog(shader, sizeof buffer, nullptr, buffer);
-        log = buffer;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 
 }  // namespace
 
@@ -281,31 +265,12 @@ const GlPasses::Program* GlPasses::ProgramOf(const Shader& shader) {
     if (auto it = programs.find(&shader); it != programs.end()) return &it->second;
     if (std::find(failedShaders.begin(), failedShaders.end(), &shader) != failedShaders.end())
         return nullptr;
-    std::string log;
-    unsigned vs = CompileStage(GL_VERTEX_SHADER, shader.VertexSource(), log);
-    unsigned fs = vs ? CompileStage(GL_FRAGMENT_SHADER, shader.FragmentSource(), log) : 0;
     unsigned id = 0;
-    if (vs && fs) {
-        id = glCreateProgram();
-        glAttachShader(id, vs);
-        glAttachShader(id, fs);
-        glBindAttribLocation(id, 0, "aPosition");
-        glLinkProgram(id);
-        GLint ok = 0;
-        glGetProgramiv(id, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char buffer[1024] = {};
-            glGetProgramInfoLog(id, sizeof buffer, nullptr, buffer);
-            log = buffer;
-            glDeleteProgram(id);
-            id = 0;
-        }
-    }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    if (id == 0) {
+    std::optional<std::string> log = LinkGlProgram(
+        shader.VertexSource().c_str(), shader.FragmentSource().c_str(), {"aPosition"}, id);
+    if (log) {
         Log::Error("gl", "shader \"{}\" does not compile, so what it draws is skipped: {}",
-                   shader.Name(), log);
+                   shader.Name(), *log);
         failedShaders.push_back(&shader);
         return nullptr;
     }

@@ -1,8 +1,12 @@
 #include "platform/pool/ObjectPool.h"
 
+#include <algorithm>
+
 #include "platform/assets/Template.h"
+#include "platform/assets/TemplateBuilder.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
+#include "platform/tween/Tween.h"
 
 namespace Platform {
 namespace {
@@ -22,7 +26,8 @@ SceneObject& ObjectPool::Spawn(const Template& source, const glm::vec3& position
         Record* record = Find(*object);
         if (!record || !record->pooled) continue;
         record->pooled = false;
-        if (place == Place::Last) object->GetTransform().SetSiblingIndex(-1);
+        if (place == Place::Last || record->unused) object->GetTransform().SetSiblingIndex(-1);
+        record->unused = false;
         // Posed before it wakes, so OnEnable already sees where it stands.
         object->GetTransform().SetPositionAndRotation(position, rotation);
         object->SetActive(true);
@@ -51,11 +56,46 @@ void ObjectPool::Despawn(SceneObject& object) {
     inactive[record->source].push_back(record->object);
 }
 
+void ObjectPool::Prewarm(const Template& source, std::size_t count) {
+    std::size_t waiting = CountInactive(source);
+    if (waiting >= count) return;
+    std::vector<Ref<SceneObject>> built;
+    built.reserve(count - waiting);
+    for (std::size_t i = waiting; i < count; ++i) {
+        std::unique_ptr<SceneObject> root = TemplateBuilder::Build(source, scene);
+        SceneObject& object = *root;
+        // Inactive before it joins: nothing of it wakes until it is spawned.
+        object.SetActive(false);
+        scene.Attach(std::move(root), nullptr);
+        records[&object] = Record{Ref<SceneObject>(&object), &source, true, true};
+        built.emplace_back(&object);
+    }
+    // Beneath the despawned ones: a spawn takes those first, as it did before
+    // the pool was warmed.
+    auto& list = inactive[&source];
+    list.insert(list.begin(), built.begin(), built.end());
+}
+
 void ObjectPool::Release(SceneObject& object) {
-    if (IsSpawned(object))
-        Despawn(object);
-    else
+    if (!IsSpawned(object)) {
         scene.Destroy(object);
+        return;
+    }
+    if (std::find(released.begin(), released.end(), &object) == released.end())
+        released.emplace_back(&object);
+}
+
+void ObjectPool::OnEndOfFrame() {
+    // Despawning runs OnDisable, which may release more: those wait for the
+    // next frame's end.
+    releasing.swap(released);
+    for (auto& ref : releasing) {
+        SceneObject* object = ref.Get();
+        if (!object || !IsSpawned(*object)) continue;
+        Tween::KillAll(object->GetTransform());
+        Despawn(*object);
+    }
+    releasing.clear();
 }
 
 std::size_t ObjectPool::CountInactive(const Template& source) const {

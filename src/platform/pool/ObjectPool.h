@@ -54,9 +54,17 @@ public:
     // template is unknown).
     void Despawn(SceneObject& object);
 
-    // Ends an object that is done: despawned at once if the pool lent it
-    // out, else destroyed at the end of the frame.
+    // Builds objects of `source`, inactive, until `count` wait in the pool,
+    // so that spawns during play cost nothing. They wake on their first
+    // spawn exactly as a fresh instance would (OnCreate then, last of the
+    // roots); despawned objects are reused before them.
+    void Prewarm(const Template& source, std::size_t count);
+
+    // Ends an object that is done as a destroy would, at the end of the
+    // frame (until then it plays on): its tweens end silently and, if the
+    // pool lent it out, it is despawned; anything else is destroyed.
     void Release(SceneObject& object);
+    void OnEndOfFrame() override;
 
     // Despawned objects of `source` waiting for reuse.
     std::size_t CountInactive(const Template& source) const;
@@ -68,6 +76,8 @@ private:
         Ref<SceneObject> object;
         const Template* source = nullptr;
         bool pooled = false;
+        // Built by Prewarm and never lent out yet.
+        bool unused = false;
     };
     Record* Find(const SceneObject& object);
     const Record* Find(const SceneObject& object) const;
@@ -77,6 +87,9 @@ private:
     std::unordered_map<const SceneObject*, Record> records;
     std::unordered_map<const Template*, std::vector<Ref<SceneObject>>> inactive;
     std::size_t spawnsSincePrune = 0;
+    // Released this frame, despawned at its end; `releasing` is the kept
+    // list they are swapped into while that runs.
+    std::vector<Ref<SceneObject>> released, releasing;
 };
 
 }  // namespace Platform

@@ -121,8 +121,8 @@ void ParticleEffect::Simulate(float dt) {
     }
     if (played && destroyOnFinish && !IsPlaying()) {
         played = false;
-        // One the scene's pool lent out goes back to it, at once: it holds
-        // no particle, so nothing of it is drawn or paints any more.
+        // One the scene's pool lent out goes back to it, at the end of the
+        // frame as a destroy would.
         SceneObject& object = GetSceneObject();
         if (ObjectPool* pool = GetScene().TryGetService<ObjectPool>())
             pool->Release(object);

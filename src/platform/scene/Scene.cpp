@@ -500,6 +500,7 @@ void Scene::Frame(float deltaTime, const std::function<void()>& render) {
     if (render) render();
     // 10. End of frame.
     routines.ResumeEndOfFrame();
+    for (std::size_t i = 0; i < services.size(); ++i) services[i]->OnEndOfFrame();
     // 11. Destroys.
     ProcessPendingDestroys();
 }

@@ -15,7 +15,8 @@
 //   7. tweens advance
 //   8. LateUpdate, then the services' late step (the camera brains)
 //   9. render (the window host's callback)
-//  10. routines waiting for the end of the frame
+//  10. routines waiting for the end of the frame, then the services' end of
+//      frame (objects released to the pool go back to it)
 //  11. pending destroys; the scene list then performs a pending load
 //
 // Structure never changes under a walk: Destroy is deferred to the end of the

@@ -17,6 +17,10 @@ public:
     virtual void OnTweensStep(float deltaTime) { (void)deltaTime; }
     // After LateUpdate, before render: cameras settle, animators pose.
     virtual void OnLateStep(float deltaTime) { (void)deltaTime; }
+    // At the end of the frame, after the routines waiting for it and just
+    // before the pending destroys (the object pool returns what was
+    // released during the frame).
+    virtual void OnEndOfFrame() {}
 };
 
 }  // namespace Platform

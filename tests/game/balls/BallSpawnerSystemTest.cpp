@@ -113,6 +113,38 @@ TEST_F(BallSpawners, ABurstAmongEnemySpawnersWipesThemOutAndPlantsOnTheFloor) {
     EXPECT_FALSE(levelRed.HasBall()) << "a removed spawner never gets a ball again";
 }
 
+TEST_F(BallSpawners, TheLevelLoadFillsThePoolSoThatPlantingBuildsNothing) {
+    spawners->PooledSpawners = 2;
+    spawners->PooledBalls = 3;
+    spawners->PooledSplashes = 4;
+    Spawner(1, {0, 0, 0});
+    Start();
+    EnterLoading();
+    auto& pool = scene.GetService<Platform::ObjectPool>();
+    EXPECT_EQ(pool.CountInactive(*spawnerTemplate), 2u);
+    // The level spawner's ball came out of the pool: one of the planted kind
+    // plus three left for the planted spawners.
+    EXPECT_EQ(pool.CountInactive(*standartBall), 3u);
+    EXPECT_EQ(pool.CountInactive(*splat), 4u);
+
+    Burst({6, 1, 6}, 0);
+    ASSERT_EQ(Planted(0).size(), 1u);
+    BallSpawner& planted = *Planted(0)[0];
+    EXPECT_TRUE(pool.IsSpawned(planted.GetSceneObject())) << "taken from the pool";
+    EXPECT_EQ(pool.CountInactive(*spawnerTemplate), 1u);
+    EXPECT_LT(glm::distance(planted.GetTransform().Position(), glm::vec3(6, 0, 6)), 1e-3f);
+    EXPECT_EQ(planted.TeamID(), 0);
+    ASSERT_GT(FramesUntilBall(planted, 400), 0) << "it lays balls like a freshly built one";
+    EXPECT_EQ(planted.BallSlot->TeamID(), 0);
+    EXPECT_EQ(pool.CountInactive(*standartBall), 2u);
+
+    // Past what was prepared, planting still works: the pool builds more.
+    Burst({-6, 1, 6}, 0);
+    Burst({6, 1, -6}, 0);
+    EXPECT_EQ(Planted(0).size(), 3u);
+    EXPECT_EQ(pool.CountInactive(*spawnerTemplate), 0u);
+}
+
 TEST_F(BallSpawners, ABurstNearAnOwnSpawnerPlantsNothingButStillWipesOutEnemies) {
     BallSpawner& own = Spawner(0, {0, 0, 0});
     BallSpawner& enemy = Spawner(1, {-1.5f, 0, 0});

@@ -121,6 +121,40 @@ TEST_F(ObjectPoolTest, ForeignObjectIsDeactivatedWithAWarningButNotReused) {
     EXPECT_NE(&pool.Spawn(ball, {0, 0, 0}, NoRotation), &stray);
 }
 
+TEST_F(ObjectPoolTest, PrewarmedObjectsSleepUntilSpawnedThenWakeAsFreshOnes) {
+    pool.Prewarm(ball, 2);
+    EXPECT_EQ(pool.CountInactive(ball), 2u);
+    EXPECT_TRUE(scene.FindAll<PooledCounter>().empty()) << "asleep: found by no search";
+    scene.CreateObject("Later");
+    SceneObject& woken = pool.Spawn(ball, {1, 2, 3}, NoRotation);
+    auto* counter = woken.GetComponent<PooledCounter>();
+    ASSERT_NE(counter, nullptr);
+    // Nothing ran while it waited: created and enabled on its first spawn,
+    // already where it was asked to be, last of the roots like a fresh one.
+    EXPECT_EQ(counter->created, 1);
+    EXPECT_EQ(counter->enabled, 1);
+    EXPECT_EQ(counter->positionAtEnable, glm::vec3(1, 2, 3));
+    EXPECT_EQ(scene.Roots().back().get(), &woken);
+    EXPECT_TRUE(pool.IsSpawned(woken));
+    EXPECT_EQ(pool.CountInactive(ball), 1u);
+    // Asking for fewer than wait builds nothing.
+    pool.Prewarm(ball, 1);
+    EXPECT_EQ(pool.CountInactive(ball), 1u);
+}
+
+TEST_F(ObjectPoolTest, DespawnedObjectsAreReusedBeforePrewarmedOnes) {
+    SceneObject& used = pool.Spawn(ball, {0, 0, 0}, NoRotation);
+    used.GetComponent<PooledCounter>()->Hits = 3;
+    pool.Despawn(used);
+    pool.Prewarm(ball, 3);
+    EXPECT_EQ(pool.CountInactive(ball), 3u) << "the despawned one counts towards the three";
+    EXPECT_EQ(&pool.Spawn(ball, {0, 0, 0}, NoRotation), &used);
+    SceneObject& next = pool.Spawn(ball, {0, 0, 0}, NoRotation);
+    EXPECT_NE(&next, &used);
+    EXPECT_EQ(next.GetComponent<PooledCounter>()->Hits, 0);
+    EXPECT_EQ(pool.CountInactive(ball), 1u);
+}
+
 // A splash that ends by itself, spawned from the pool, beside the same splash
 // instantiated the old way: both must look the same and end on the same
 // frame; the pooled one comes back to be reused instead of being destroyed.
