@@ -26,6 +26,8 @@
 #include <functional>
 #include <utility>
 
+#include "platform/routines/RecycledBlocks.h"
+
 namespace Platform {
 
 class RoutineScheduler;
@@ -55,6 +57,13 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+
+        // Frames come from the thread's recycled blocks: a routine per throw
+        // or per planted spawner would otherwise ask the heap every time.
+        static void* operator new(std::size_t size) { return Recycled::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            Recycled::Deallocate(frame, size);
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

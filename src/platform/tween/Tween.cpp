@@ -127,14 +127,16 @@ glm::vec3 RandomDirection() {
     return {1.0f, 0.0f, 0.0f};
 }
 
+// The shake's path lives in recycled blocks, like the channel that holds it.
+using ShakeOffsets = std::vector<glm::vec3, Recycled::Allocator<glm::vec3>>;
+
 // The shake's path: offsets from the start value at evenly spaced times,
 // beginning and ending at zero. Each shake turns back from the previous
 // one, deviating by up to `randomness` degrees.
-std::vector<glm::vec3> ShakePath(const glm::vec3& strength, int vibrato, float randomness,
-                                 bool fadeOut) {
+ShakeOffsets ShakePath(const glm::vec3& strength, int vibrato, float randomness, bool fadeOut) {
     int shakes = std::max(1, vibrato);
     float maxDeviation = glm::radians(std::clamp(randomness, 0.0f, 180.0f));
-    std::vector<glm::vec3> path;
+    ShakeOffsets path;
     path.reserve(static_cast<std::size_t>(shakes) + 2);
     path.emplace_back(0.0f);
     glm::vec3 direction = RandomDirection();
@@ -158,8 +160,7 @@ std::vector<glm::vec3> ShakePath(const glm::vec3& strength, int vibrato, float r
 
 class ShakeChannel final : public TweenChannel {
 public:
-    ShakeChannel(VectorProperty p, std::vector<glm::vec3> offsets)
-        : property(p), path(std::move(offsets)) {}
+    ShakeChannel(VectorProperty p, ShakeOffsets offsets) : property(p), path(std::move(offsets)) {}
     void CaptureStart(Transform& t) override { start = Read(t, property); }
     void Apply(Transform& t, float eased) override { Write(t, property, start + OffsetAt(eased)); }
 
@@ -174,7 +175,7 @@ private:
     }
 
     VectorProperty property;
-    std::vector<glm::vec3> path;
+    ShakeOffsets path;
     glm::vec3 start{0.0f};
 };
 
@@ -220,7 +221,8 @@ Tween Tween::Start(Transform& target, std::unique_ptr<TweenChannel> channel, flo
                   dynamic_cast<const VectorFunctionChannel*>(channel.get());
     if (!custom)
         WarnIfNotShown(target, dynamic_cast<const RotationChannel*>(channel.get()) != nullptr);
-    auto core = std::make_shared<detail::TweenCore>();
+    // The core and its shared count in one recycled block.
+    auto core = std::allocate_shared<detail::TweenCore>(Recycled::Allocator<detail::TweenCore>());
     core->target = Ref<Transform>(&target);
     core->channel = std::move(channel);
     core->duration = std::max(0.0f, duration);

@@ -6,6 +6,14 @@
 
 namespace Platform {
 
+TweenService::TweenService(Scene& scene) {
+    (void)scene;
+    // Room for a battle's tweens from the start, so the first busy frames do
+    // not grow the lists.
+    tweens.reserve(64);
+    playing.reserve(64);
+}
+
 void TweenService::Add(std::shared_ptr<detail::TweenCore> tween) {
     tweens.push_back(std::move(tween));
 }

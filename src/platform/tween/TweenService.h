@@ -14,7 +14,7 @@ class Transform;
 
 class TweenService : public SceneService {
 public:
-    explicit TweenService(Scene& scene) { (void)scene; }
+    explicit TweenService(Scene& scene);
 
     void OnTweensStep(float deltaTime) override;
 

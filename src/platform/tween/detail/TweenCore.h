@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/core/Ref.h"
+#include "platform/routines/RecycledBlocks.h"
 #include "platform/scene/Transform.h"
 #include "platform/tween/Ease.h"
 #include "platform/tween/Tween.h"
@@ -16,6 +17,13 @@ namespace Platform::detail {
 class TweenChannel {
 public:
     virtual ~TweenChannel() = default;
+    // Channels come from the thread's recycled blocks: every ball's grow-in
+    // and every counter's shake makes one. The deleting destructor passes the
+    // channel's own size.
+    static void* operator new(std::size_t size) { return Recycled::Allocate(size); }
+    static void operator delete(void* channel, std::size_t size) noexcept {
+        Recycled::Deallocate(channel, size);
+    }
     virtual void CaptureStart(Transform& target) = 0;
     virtual void Apply(Transform& target, float eased) = 0;
 };
