@@ -19,6 +19,10 @@ static_assert(kBucketSizes.back() == kLargestBucket);
 // A bucket keeps at most this many blocks; more are given back to the heap,
 // so a burst does not hold its peak for ever.
 constexpr std::size_t kMostKept = 512;
+// Blocks made for each bucket when a thread first asks: a battle's peak of
+// routines and tweens is reached mid-battle, and without them the frames
+// that reach a new peak would still go to the heap. About 80 KB a thread.
+constexpr std::array<std::size_t, kBucketSizes.size()> kMadeAtFirstUse{64, 64, 64, 32, 32, 0};
 
 struct FreeBlock {
     FreeBlock* next;
@@ -34,6 +38,19 @@ struct Buckets {
     std::array<FreeBlock*, kBucketSizes.size()> heads{};
     std::array<std::size_t, kBucketSizes.size()> kept{};
     std::size_t inUse = 0;
+
+    Buckets() {
+        for (std::size_t i = 0; i < heads.size(); ++i)
+            for (std::size_t n = 0; n < kMadeAtFirstUse[i]; ++n)
+                Keep(::operator new(kBucketSizes[i]), i);
+    }
+    void Keep(void* block, std::size_t i) {
+        auto* node = static_cast<FreeBlock*>(block);
+        node->next = heads[i];
+        heads[i] = node;
+        ++kept[i];
+        ARENA_POISON(block, kBucketSizes[i]);
+    }
 
     void FreeAll() {
         for (std::size_t i = 0; i < heads.size(); ++i) {
@@ -106,11 +123,7 @@ void Deallocate(void* block, std::size_t size) noexcept {
         ::operator delete(block);
         return;
     }
-    auto* node = static_cast<FreeBlock*>(block);
-    node->next = b.heads[i];
-    b.heads[i] = node;
-    ++b.kept[i];
-    ARENA_POISON(block, kBucketSizes[i]);
+    b.Keep(block, i);
 }
 
 std::size_t KeptBlocks() {

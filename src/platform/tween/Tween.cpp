@@ -296,23 +296,32 @@ Tween Tween::To(Transform& owner, std::function<glm::vec3()> get,
                  duration, DefaultEase);
 }
 
-void Tween::KillAll(Transform& target, bool complete) {
-    auto* service = target.GetSceneObject().GetScene().TryGetService<TweenService>();
-    if (!service) return;
-    for (Tween& t : service->TweensOf(target)) t.Kill(complete);
-}
+namespace {
 
-void Tween::RewindAll(Transform& target) {
+// Acts on every tween of `target` through a kept list, so that killing the
+// tweens of a ball that bursts asks for no memory. A callback run by `act`
+// may start or kill tweens; a nested call takes a fresh list.
+template <class Act>
+void ForEachTweenOf(Transform& target, Act act) {
     auto* service = target.GetSceneObject().GetScene().TryGetService<TweenService>();
     if (!service) return;
-    // Through a kept list: a nested call takes a fresh one.
     thread_local std::vector<Tween> kept;
     std::vector<Tween> found;
     found.swap(kept);
     service->TweensOf(target, found);
-    for (Tween& t : found) t.Rewind();
+    for (Tween& t : found) act(t);
     found.clear();
     kept.swap(found);
+}
+
+}  // namespace
+
+void Tween::KillAll(Transform& target, bool complete) {
+    ForEachTweenOf(target, [complete](Tween& t) { t.Kill(complete); });
+}
+
+void Tween::RewindAll(Transform& target) {
+    ForEachTweenOf(target, [](Tween& t) { t.Rewind(); });
 }
 
 // --- Settings ------------------------------------------------------------------
@@ -345,7 +354,8 @@ Tween& Tween::OnComplete(std::function<void()> callback) {
     return *this;
 }
 
-// --- Control -------------------------------------------------------------------
+// --- Control
+// -------------------------------------------------------------------
 
 void Tween::Kill(bool complete) {
     if (!core || !core->Alive()) return;
@@ -371,7 +381,8 @@ void Tween::Play() {
     if (core && core->Alive()) core->paused = false;
 }
 
-// --- State -----------------------------------------------------------------------
+// --- State
+// -----------------------------------------------------------------------
 
 bool Tween::IsActive() const {
     return core && core->Alive();
@@ -389,7 +400,8 @@ float Tween::Duration() const {
     return core ? core->duration : 0.0f;
 }
 
-// --- Routine waits -----------------------------------------------------------------
+// --- Routine waits
+// -----------------------------------------------------------------
 
 UntilAwaiter WaitForTween(const Tween& tween) {
     std::weak_ptr<detail::TweenCore> weak = tween.Weak();
