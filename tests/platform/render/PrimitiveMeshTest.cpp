@@ -112,7 +112,7 @@ TEST(PrimitiveMeshTest, ClosedMeshesWindClockwiseSeenFromOutside) {
     }
 }
 
-TEST(PrimitiveMeshTest, RoundMeshesAreClosedWithNoTriangleWithoutArea) {
+TEST(PrimitiveMeshTest, RoundMeshesAreClosedWithNoTriangleWithoutAreaNorVertexTwice) {
     // Vertices at one place (a pole's ring, the seam, a cap's rim) are one
     // corner of the surface. Closed: every edge between two corners joins
     // exactly two triangles, so no triangle is missing at a pole. And no
@@ -147,6 +147,18 @@ TEST(PrimitiveMeshTest, RoundMeshesAreClosedWithNoTriangleWithoutArea) {
             EXPECT_EQ(slivers, 0);
             for (const auto& [edge, triangles] : edges)
                 EXPECT_EQ(triangles, 2) << "edge " << edge.first << "-" << edge.second;
+            // One vertex per place and normal (a seam or a pole built twice
+            // is shaded twice), and each one used.
+            std::vector<bool> used(m.vertices.size());
+            for (std::uint32_t i : m.indices) used[i] = true;
+            for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+                EXPECT_TRUE(used[i]) << "vertex " << i;
+                for (std::size_t j = 0; j < i; ++j)
+                    EXPECT_FALSE(glm::distance(m.vertices[i].position, m.vertices[j].position) <
+                                     1e-5f &&
+                                 glm::distance(m.vertices[i].normal, m.vertices[j].normal) < 1e-5f)
+                        << "vertices " << j << " and " << i;
+            }
         }
     }
 }
