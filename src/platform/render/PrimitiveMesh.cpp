@@ -70,27 +70,6 @@ MeshData Lathe(const std::vector<std::array<float, 4>>& profile, int segments) {
     return m;
 }
 
-// One vertex for each place and normal: a round mesh's seam, where the
-// last segment meets the first, and a pole's ring of points that all lie
-// on the pole, are built twice and many times over. Each copy would be
-// shaded for nothing; the triangles use the first instead.
-void Weld(MeshData& m) {
-    auto same = [](const MeshVertex& a, const MeshVertex& b) {
-        return glm::distance(a.position, b.position) < 1e-6f &&
-               glm::distance(a.normal, b.normal) < 1e-6f;
-    };
-    std::vector<MeshVertex> kept;
-    std::vector<std::uint32_t> to(m.vertices.size());
-    for (std::size_t i = 0; i < m.vertices.size(); ++i) {
-        auto found = std::find_if(kept.begin(), kept.end(),
-                                  [&](const MeshVertex& k) { return same(k, m.vertices[i]); });
-        to[i] = static_cast<std::uint32_t>(found - kept.begin());
-        if (found == kept.end()) kept.push_back(m.vertices[i]);
-    }
-    for (std::uint32_t& index : m.indices) index = to[index];
-    m.vertices = std::move(kept);
-}
-
 MeshData Sphere(float radius, float halfHeight, int rings, int segments) {
     // Profile from the bottom pole to the top; a capsule splits the sphere
     // at its equator and moves the halves apart by its straight part.
@@ -105,9 +84,7 @@ MeshData Sphere(float radius, float halfHeight, int rings, int segments) {
         }
         profile.push_back({radius * r, radius * y + offset, r, y});
     }
-    MeshData m = Lathe(profile, segments);
-    Weld(m);
-    return m;
+    return Lathe(profile, segments);
 }
 
 MeshData Cylinder(int segments) {
@@ -128,7 +105,6 @@ MeshData Cylinder(int segments) {
                 m.indices.insert(m.indices.end(), {center, a, b});
         }
     }
-    Weld(m);
     return m;
 }
 
@@ -197,6 +173,23 @@ MeshData BuildPrimitiveMesh(PrimitiveMesh mesh, MeshDetail detail) {
         }
     }
     return {};
+}
+
+void WeldVertices(MeshData& m) {
+    auto same = [](const MeshVertex& a, const MeshVertex& b) {
+        return glm::distance(a.position, b.position) < 1e-6f &&
+               glm::distance(a.normal, b.normal) < 1e-6f;
+    };
+    std::vector<MeshVertex> kept;
+    std::vector<std::uint32_t> to(m.vertices.size());
+    for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+        auto found = std::find_if(kept.begin(), kept.end(),
+                                  [&](const MeshVertex& k) { return same(k, m.vertices[i]); });
+        to[i] = static_cast<std::uint32_t>(found - kept.begin());
+        if (found == kept.end()) kept.push_back(m.vertices[i]);
+    }
+    for (std::uint32_t& index : m.indices) index = to[index];
+    m.vertices = std::move(kept);
 }
 
 glm::vec3 PrimitiveHalfExtents(PrimitiveMesh mesh) {

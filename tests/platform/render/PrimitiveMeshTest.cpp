@@ -112,7 +112,7 @@ TEST(PrimitiveMeshTest, ClosedMeshesWindClockwiseSeenFromOutside) {
     }
 }
 
-TEST(PrimitiveMeshTest, RoundMeshesAreClosedWithNoTriangleWithoutAreaNorVertexTwice) {
+TEST(PrimitiveMeshTest, RoundMeshesAreClosedWithNoTriangleWithoutArea) {
     // Vertices at one place (a pole's ring, the seam, a cap's rim) are one
     // corner of the surface. Closed: every edge between two corners joins
     // exactly two triangles, so no triangle is missing at a pole. And no
@@ -147,8 +147,27 @@ TEST(PrimitiveMeshTest, RoundMeshesAreClosedWithNoTriangleWithoutAreaNorVertexTw
             EXPECT_EQ(slivers, 0);
             for (const auto& [edge, triangles] : edges)
                 EXPECT_EQ(triangles, 2) << "edge " << edge.first << "-" << edge.second;
-            // One vertex per place and normal (a seam or a pole built twice
-            // is shaded twice), and each one used.
+        }
+    }
+}
+
+TEST(PrimitiveMeshTest, WeldingKeepsEveryTriangleWithOneVertexPerPlaceAndNormal) {
+    for (PrimitiveMesh mesh : {PrimitiveMesh::Box, PrimitiveMesh::Sphere, PrimitiveMesh::Capsule,
+                               PrimitiveMesh::Cylinder}) {
+        for (MeshDetail detail : MeshDetails) {
+            SCOPED_TRACE(testing::Message()
+                         << PrimitiveMeshName(mesh) << " detail " << static_cast<int>(detail));
+            const MeshData built = BuildPrimitiveMesh(mesh, detail);
+            MeshData m = built;
+            WeldVertices(m);
+            ASSERT_EQ(m.indices.size(), built.indices.size());
+            for (std::size_t i = 0; i < m.indices.size(); ++i) {
+                ASSERT_LT(m.indices[i], m.vertices.size());
+                const MeshVertex &now = m.vertices[m.indices[i]],
+                                 &was = built.vertices[built.indices[i]];
+                ASSERT_LT(glm::distance(now.position, was.position), 1e-5f) << "corner " << i;
+                ASSERT_LT(glm::distance(now.normal, was.normal), 1e-5f) << "corner " << i;
+            }
             std::vector<bool> used(m.vertices.size());
             for (std::uint32_t i : m.indices) used[i] = true;
             for (std::size_t i = 0; i < m.vertices.size(); ++i) {
@@ -158,6 +177,9 @@ TEST(PrimitiveMeshTest, RoundMeshesAreClosedWithNoTriangleWithoutAreaNorVertexTw
                                      1e-5f &&
                                  glm::distance(m.vertices[i].normal, m.vertices[j].normal) < 1e-5f)
                         << "vertices " << j << " and " << i;
+            }
+            if (mesh != PrimitiveMesh::Box) {
+                EXPECT_LT(m.vertices.size(), built.vertices.size()) << "the seam is one";
             }
         }
     }
