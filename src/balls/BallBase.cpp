@@ -57,6 +57,9 @@ void BallBase::OnCreate() {
 
 void BallBase::OnDestroy() {
     Unsubscribe();
+    if (subscribed && CollisionListener)
+        CollisionListener->TriggerEnterEvent.Unsubscribe(this, &BallBase::TriggerEnter);
+    subscribed = false;
 }
 
 void BallBase::Initialize() {
@@ -66,10 +69,13 @@ void BallBase::Initialize() {
 }
 
 void BallBase::Shoot() {
+    // Subscribed at the first throw and kept for the ball's life (a pooled
+    // ball is thrown again and again); contacts count only while listening.
     if (CollisionListener && !subscribed) {
         CollisionListener->TriggerEnterEvent.Subscribe(this, &BallBase::TriggerEnter);
         subscribed = true;
     }
+    listening = true;
     flying = true;
     StartRoutine(FlyingSimulation());
 }
@@ -90,6 +96,7 @@ Platform::Routine BallBase::FlyingSimulation() {
 }
 
 void BallBase::TriggerEnter(Platform::Transform& obj) {
+    if (!listening) return;
     UnitBase* thrower = CurrentUnit.Get();
     if (thrower && &obj == &thrower->GetTransform()) return;
     if (thrower && obj.Parent() == &thrower->GetTransform()) return;
@@ -137,10 +144,7 @@ void BallBase::Explosion() {
 }
 
 void BallBase::Unsubscribe() {
-    if (!subscribed) return;
-    subscribed = false;
-    if (CollisionListener)
-        CollisionListener->TriggerEnterEvent.Unsubscribe(this, &BallBase::TriggerEnter);
+    listening = false;
 }
 
 }  // namespace Arena

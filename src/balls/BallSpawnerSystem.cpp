@@ -202,8 +202,19 @@ void BallSpawnerSystem::AddSpawnPoint(Platform::Transform* newPointForSpawn, std
 
     // Spawners of other teams near the burst are wiped out; an own one
     // there means the team holds this ground already.
-    std::vector<Platform::Ref<BallSpawner>> near;
-    for (Platform::Collider* collider : physics.OverlapSphere(p, SpawnerClearRadius)) {
+    // Both lists are kept between bursts. Removing spawners runs listeners
+    // that may start another burst: that one works on lists of its own.
+    if (nearLists.size() <= plantingDepth) nearLists.emplace_back();
+    NearLists& lists = nearLists[plantingDepth];
+    struct Depth {
+        std::size_t& depth;
+        explicit Depth(std::size_t& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } nested(plantingDepth);
+    std::vector<Platform::Ref<BallSpawner>>& near = lists.near;
+    near.clear();
+    physics.OverlapSphere(p, SpawnerClearRadius, lists.found);
+    for (Platform::Collider* collider : lists.found) {
         BallSpawner* s = collider->GetSceneObject().GetComponent<BallSpawner>();
         if (!s || s->Removed()) continue;
         if (std::find(near.begin(), near.end(), s) == near.end()) near.emplace_back(s);

@@ -14,6 +14,7 @@
 // empty, and every planted spawner's cool-down is recomputed as
 // DefaultTimeSpawn + MultiplyPerBallSpawners x (its team's planted count).
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/routines/Routine.h"
 
 namespace Platform {
+class Collider;
 class Template;
 class Transform;
 }  // namespace Platform
@@ -91,6 +93,14 @@ private:
     std::uint32_t layer = 1;
     std::shared_ptr<ColoringSignal> coloringSignal;
     bool subscribed = false;
+    // AddSpawnPoint's search lists, one set per depth of bursts started from
+    // inside another (kept so a burst allocates nothing once they grew).
+    struct NearLists {
+        std::vector<Platform::Collider*> found;
+        std::vector<Platform::Ref<BallSpawner>> near;
+    };
+    std::deque<NearLists> nearLists;  // a deque: a nested burst adding a set moves no other
+    std::size_t plantingDepth = 0;
 };
 
 }  // namespace Arena

@@ -21,12 +21,11 @@ void BigBall::HitUnit(Platform::Transform& hitTarget) {
     // flight spares its new team-mates. A ball with no thrower spares its own.
     UnitBase* thrower = CurrentUnit.Get();
     std::int32_t sparedTeam = thrower ? thrower->TeamID() : TeamID();
-    auto found = GetScene().GetService<Platform::PhysicsWorld>().OverlapSphere(
-        GetTransform().Position(), DamageRadius, layer);
+    GetScene().GetService<Platform::PhysicsWorld>().OverlapSphere(GetTransform().Position(),
+                                                                  DamageRadius, found, layer);
     // Conversions run listeners that may move or destroy colliders; hold the
     // characters by reference, not the colliders by pointer.
-    std::vector<Platform::Ref<UnitBase>> units;
-    units.reserve(found.size());
+    units.clear();
     for (Platform::Collider* collider : found)
         if (UnitBase* unit = collider->GetSceneObject().GetComponent<UnitBase>())
             units.emplace_back(unit);
@@ -35,6 +34,7 @@ void BigBall::HitUnit(Platform::Transform& hitTarget) {
         if (!unit || unit->TeamID() == sparedTeam || unit->Fallen) continue;
         ConvertUnit(*unit);
     }
+    units.clear();  // no reference held while the ball waits in the pool
     Explosion();
 }
 

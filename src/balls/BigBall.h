@@ -2,7 +2,14 @@
 // BigBall: converts every standing character of another team within
 // DamageRadius of the spot where it bursts, touched or not, and plants no
 // spawner.
+#include <vector>
+
 #include "balls/BallBase.h"
+#include "platform/core/Ref.h"
+
+namespace Platform {
+class Collider;
+}
 
 namespace Arena {
 
@@ -13,6 +20,11 @@ public:
 
     void HitUnit(Platform::Transform& hitTarget) override;
     void VisitFields(Platform::FieldVisitor& v) override;
+
+private:
+    // The burst's search, into lists the ball keeps for its next burst.
+    std::vector<Platform::Collider*> found;
+    std::vector<Platform::Ref<UnitBase>> units;
 };
 
 }  // namespace Arena

@@ -49,9 +49,14 @@ bool SameBits(const T& a, const T& b) {
 }  // namespace
 
 void Transform::MarkDirty() {
-    if (dirty) return;  // everything below is dirty already
-    dirty = true;
-    for (auto& child : owner->children) child->transform.MarkDirty();
+    // A local recursion rather than a call of the exported member per
+    // object: those go through the library's symbol table and do not inline.
+    auto mark = [](Transform& t, auto& self) -> void {
+        if (t.dirty) return;  // everything below is dirty already
+        t.dirty = true;
+        for (auto& child : t.owner->children) self(child->transform, self);
+    };
+    mark(*this, mark);
 }
 
 void Transform::SetLocalPosition(const glm::vec3& position) {
@@ -96,7 +101,8 @@ void Transform::Refresh() const {
     for (int c = 0; c < 3; ++c) local[c] = glm::vec4(r[c] * localScale[c], 0.0f);
     // + 0: the product turns a -0 into +0 here, and so must this.
     local[3] = glm::vec4(localPosition + glm::vec3(0.0f), 1.0f);
-    if (Transform* p = Parent()) {
+    if (owner->parent) {
+        const Transform* p = &owner->parent->transform;
         const glm::mat4& m = p->LocalToWorld();
         const glm::vec3 m0(m[0]), m1(m[1]), m2(m[2]), m3(m[3]);
         for (int c = 0; c < 3; ++c)
@@ -115,11 +121,6 @@ void Transform::Refresh() const {
     dirty = false;
 }
 
-const glm::mat4& Transform::LocalToWorld() const {
-    if (dirty) Refresh();
-    return localToWorld;
-}
-
 const glm::mat4& Transform::WorldToLocal() const {
     if (dirty) Refresh();
     if (!inverseValid) {
@@ -129,22 +130,8 @@ const glm::mat4& Transform::WorldToLocal() const {
     return worldToLocal;
 }
 
-glm::vec3 Transform::Position() const {
-    return glm::vec3(LocalToWorld()[3]);
-}
-
-glm::quat Transform::Rotation() const {
-    LocalToWorld();
-    return worldRotation;
-}
-
 glm::vec3 Transform::EulerAngles() const {
     return ToEuler(Rotation());
-}
-
-glm::vec3 Transform::LossyScale() const {
-    if (dirty) Refresh();
-    return lossyScale;
 }
 
 void Transform::SetPosition(const glm::vec3& position) {

@@ -41,10 +41,16 @@ public:
     void SetLocalPositionAndRotation(const glm::vec3& position, const glm::quat& rotation);
 
     // World values.
-    glm::vec3 Position() const;
-    glm::quat Rotation() const;
+    glm::vec3 Position() const { return glm::vec3(LocalToWorld()[3]); }
+    glm::quat Rotation() const {
+        if (dirty) Refresh();
+        return worldRotation;
+    }
     glm::vec3 EulerAngles() const;
-    glm::vec3 LossyScale() const;
+    glm::vec3 LossyScale() const {
+        if (dirty) Refresh();
+        return lossyScale;
+    }
     void SetPosition(const glm::vec3& position);
     void SetRotation(const glm::quat& rotation);
     void SetEulerAngles(const glm::vec3& degrees);
@@ -57,7 +63,10 @@ public:
     void LookAt(const glm::vec3& target, const glm::vec3& up = glm::vec3(0, 1, 0));
     void Translate(const glm::vec3& worldOffset) { SetPosition(Position() + worldOffset); }
 
-    const glm::mat4& LocalToWorld() const;
+    const glm::mat4& LocalToWorld() const {
+        if (dirty) Refresh();
+        return localToWorld;
+    }
     const glm::mat4& WorldToLocal() const;
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
@@ -97,7 +106,6 @@ private:
     void MarkDirtyForce() { MarkDirty(); }
     void Refresh() const;
 
-    SceneObject* owner;
     glm::vec3 localPosition{0.0f};
     glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale{1.0f};
@@ -105,6 +113,9 @@ private:
     mutable glm::mat4 worldToLocal{1.0f};
     mutable glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 lossyScale{1.0f};
+    // Last, next to the owner's parent and children that the dirty walk
+    // reads: one cache line per object visited.
+    SceneObject* owner;
     mutable bool dirty = true;
     mutable bool inverseValid = false;
 };

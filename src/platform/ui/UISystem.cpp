@@ -54,17 +54,33 @@ const std::vector<UISystem::Element>& UISystem::DrawOrder() const {
     return order;
 }
 
+bool UISystem::TakesPointer(const SceneObject& object) {
+    auto* button = object.GetComponent<Button>();
+    auto* joystick = object.GetComponent<Joystick>();
+    auto* image = object.GetComponent<Image>();
+    return (button && button->CanReceiveInput()) || (joystick && joystick->IsActiveAndEnabled()) ||
+           (image && image->catchesClicks && image->IsActiveAndEnabled());
+}
+
 SceneObject* UISystem::HitTest(glm::vec2 screenPosition) const {
+    // The few objects that can take the pointer, found through the scene's
+    // index of widgets, so the draw order is walked without asking each of
+    // its elements (texts, frames, ...) for its widgets.
+    takers.clear();
+    auto consider = [this](auto& list) {
+        scene.FindAll(list);
+        for (auto* widget : list)
+            if (TakesPointer(widget->GetSceneObject())) takers.push_back(&widget->GetSceneObject());
+    };
+    consider(buttons);
+    consider(sticks);
+    consider(images);
+    if (takers.empty()) return nullptr;
+    std::sort(takers.begin(), takers.end());
     const auto& order = DrawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         SceneObject& object = *it->object;
-        auto* button = object.GetComponent<Button>();
-        auto* joystick = object.GetComponent<Joystick>();
-        auto* image = object.GetComponent<Image>();
-        bool takesPointer = (button && button->CanReceiveInput()) ||
-                            (joystick && joystick->IsActiveAndEnabled()) ||
-                            (image && image->catchesClicks && image->IsActiveAndEnabled());
-        if (!takesPointer) continue;
+        if (!std::binary_search(takers.begin(), takers.end(), &object)) continue;
         auto* rect = object.GetComponent<RectTransform>();
         if (rect && rect->ScreenRect().Contains(screenPosition)) return &object;
     }

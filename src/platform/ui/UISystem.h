@@ -18,6 +18,7 @@ namespace Platform {
 
 class Button;
 class Canvas;
+class Image;
 class Joystick;
 class Scene;
 class SceneObject;
@@ -49,6 +50,8 @@ private:
     void PointerUp(glm::vec2 screenPosition);
     // Lets go of the held button and stick without a click.
     void CancelPointer();
+    // An enabled, interactable button or stick, or a click-catching image.
+    static bool TakesPointer(const SceneObject& object);
 
     Scene& scene;
     std::int64_t processedFrame = -1;
@@ -57,6 +60,11 @@ private:
     mutable std::vector<Element> order;
     mutable std::vector<Canvas*> canvases;
     std::vector<Joystick*> joysticks;
+    // HitTest's kept lists: the widgets, and the objects taking the pointer.
+    mutable std::vector<Button*> buttons;
+    mutable std::vector<Joystick*> sticks;
+    mutable std::vector<Image*> images;
+    mutable std::vector<SceneObject*> takers;
 };
 
 }  // namespace Platform
