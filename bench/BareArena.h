@@ -9,7 +9,8 @@
 //     destination, and the triggers, stepped with the scene's fixed 0.02 s
 //     pattern and one crowd update per 1/60 s frame;
 //   - MeasureBareFrames: a benchmark loop over it with the counters every
-//     world benchmark reports (allocations per frame, agents, bodies).
+//     world benchmark reports (allocations per frame, agents, bodies, pairs
+//     and manifolds).
 // Our navigation only builds the mesh; the crowd is Detour's own, with the
 // agent settings of BareDetour.h unless the caller gives its own.
 #include <benchmark/benchmark.h>
@@ -262,6 +263,8 @@ public:
         return active;
     }
     int Bodies() const { return physics.world.getNumCollisionObjects(); }
+    int Pairs() { return physics.world.getPairCache()->getNumOverlappingPairs(); }
+    int Manifolds() { return physics.world.getDispatcher()->getNumManifolds(); }
 
 private:
     static constexpr float FollowerRadius = 0.08f;
@@ -318,6 +321,8 @@ inline void MeasureBareFrames(benchmark::State& state, BareArena& arena) {
         static_cast<double>(frames);
     state.counters["agents"] = arena.ActiveAgents();
     state.counters["bodies"] = arena.Bodies();
+    state.counters["pairs"] = arena.Pairs();
+    state.counters["manifolds"] = arena.Manifolds();
 }
 
 }  // namespace BenchArena

@@ -5,7 +5,9 @@
 // layer), with N characters walking to random destinations (each picks a
 // new one when it arrives), under the game scene's layer matrix:
 //   - TemplateWorldFrame/N: N full character templates (Templates/Unit, with
-//     their ragdoll bones, animator and agent), one Scene::Frame(1/60);
+//     their ragdoll bones, animator and agent), one Scene::Frame(1/60); the
+//     standing characters' bones are out of the physics world, as the
+//     template has them until a fall;
 //   - BareWorldFrame/N: the bare Bullet step and DetourCrowd update of the
 //     same capsules and agents (the character template's agent settings,
 //     same fixed 0.02 s step;

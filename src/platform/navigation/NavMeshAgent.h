@@ -136,6 +136,8 @@ private:
     int crowdIndex = -1;               // slot in the crowd, -1 when not in it
     bool hasTarget = false;
     glm::vec3 target{0.0f};  // on the mesh surface
+    // The point the destination was asked for with, as given.
+    glm::vec3 requestedPoint{0.0f};
     // Where the agent last put its object; a difference means someone else
     // moved it.
     glm::vec3 writtenPosition{0.0f};

@@ -395,21 +395,25 @@ void Navigation::Reinsert(NavMeshAgent& agent) {
 
 bool Navigation::RequestTarget(NavMeshAgent& agent, const glm::vec3& point) {
     if (!agent.isOnNavMesh()) return false;
+    // The destination being walked to already (the AI asks again every
+    // frame): a new request would only throw away the path the crowd has
+    // planned, or is planning, and search it again. The very point asked
+    // for last time needs no mesh lookup either: the mesh has not changed
+    // since (a rebuild asks anew for every agent).
+    const dtCrowdAgent& ag = *crowd->getAgent(agent.crowdIndex);
+    bool walking = agent.hasTarget && ag.targetState != DT_CROWDAGENT_TARGET_NONE &&
+                   ag.targetState != DT_CROWDAGENT_TARGET_FAILED &&
+                   ag.targetState != DT_CROWDAGENT_TARGET_VELOCITY;
+    if (walking && point == agent.requestedPoint) return true;
     glm::vec3 nearest;
     dtPolyRef ref = FindNearest(point, DestinationSearchExtents, nearest);
     if (!ref) return false;
-    // The destination being walked to already (the AI asks again every
-    // frame): a new request would only throw away the path the crowd has
-    // planned, or is planning, and search it again.
-    const dtCrowdAgent& ag = *crowd->getAgent(agent.crowdIndex);
-    if (agent.hasTarget && ag.targetRef == ref && agent.target == nearest &&
-        ag.targetState != DT_CROWDAGENT_TARGET_NONE &&
-        ag.targetState != DT_CROWDAGENT_TARGET_FAILED &&
-        ag.targetState != DT_CROWDAGENT_TARGET_VELOCITY)
-        return true;
-    if (!crowd->requestMoveTarget(agent.crowdIndex, ref, &nearest.x)) return false;
+    if (!(walking && ag.targetRef == ref && agent.target == nearest) &&
+        !crowd->requestMoveTarget(agent.crowdIndex, ref, &nearest.x))
+        return false;
     agent.hasTarget = true;
     agent.target = nearest;
+    agent.requestedPoint = point;
     return true;
 }
 

@@ -40,7 +40,7 @@ public:
     glm::vec3 anchor{0.0f};
 
     // Whether the joint is in the physics world now.
-    bool IsBuilt() const { return constraint != nullptr; }
+    bool IsBuilt() const { return inBullet; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -63,6 +63,8 @@ private:
     PhysicsWorld* world = nullptr;
     bool registered = false;
     bool inBullet = false;  // added to the dynamics world
+    // `constraint` may outlive its time in Bullet: kept while its bodies are
+    // out, it goes back in when they return.
     // Frames in body space, fixed when first built: position + rotation.
     bool framesReady = false;
     glm::vec3 framePositionA{0.0f}, framePositionB{0.0f};
@@ -70,6 +72,8 @@ private:
     btRigidBody* builtA = nullptr;
     btRigidBody* builtB = nullptr;
     Rigidbody* builtWith = nullptr;
+    // The colliders carrying the two bodies when built (0: the world).
+    int builtIdA = 0, builtIdB = 0;
     // The connected body at the last try to build.
     Rigidbody* triedWith = nullptr;
     std::unique_ptr<btTypedConstraint> constraint;

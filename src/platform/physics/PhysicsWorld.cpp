@@ -218,7 +218,8 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
     if (!collider.inWorld) return;
     btRigidBody* body = collider.bulletBody.get();
     for (Joint* joint : joints)
-        if (joint->builtA == body || joint->builtB == body) DestroyConstraint(*joint);
+        if (joint->inBullet && (joint->builtA == body || joint->builtB == body))
+            ParkConstraint(*joint);
     RemoveFromBullet(collider);
 
     Collider* last = colliders.back();
@@ -462,7 +463,7 @@ void PhysicsWorld::TryBuildJoints() {
     jointsMayBuild = false;
     for (Joint* joint : joints) {
         Rigidbody* connected = joint->connectedBody.Get();
-        if (joint->constraint) {
+        if (joint->inBullet) {
             if (connected == joint->builtWith) continue;
             // Tied to another body now: new frames from the current poses.
             DestroyConstraint(*joint);
@@ -491,7 +492,7 @@ bool PhysicsWorld::KeptOutPose(const Rigidbody& rb, btTransform& pose) const {
 }
 
 void PhysicsWorld::TryBuildJoint(Joint& joint) {
-    if (joint.constraint) return;
+    if (joint.inBullet) return;
     Rigidbody* other = joint.connectedBody.Get();
     joint.triedWith = other;
     Rigidbody* own = joint.GetSceneObject().GetComponent<Rigidbody>();
@@ -519,6 +520,20 @@ void PhysicsWorld::TryBuildJoint(Joint& joint) {
         }
         return;
     }
+    int idA = own->collider->id, idB = other ? other->collider->id : 0;
+    if (joint.constraint) {
+        // Kept from before its bodies left: back in as it was when the same
+        // colliders carry them again (ids are never reused, so a body freed
+        // meanwhile never matches).
+        if (joint.builtWith == other && joint.builtIdA == idA && joint.builtIdB == idB) {
+            dynamicsWorld->addConstraint(joint.constraint.get(), true);
+            joint.inBullet = true;
+            return;
+        }
+        bool otherBody = joint.builtWith != other;
+        DestroyConstraint(joint);
+        if (otherBody) joint.framesReady = false;
+    }
     btRigidBody& bodyA = *own->collider->bulletBody;
     btRigidBody* bodyB = other ? other->collider->bulletBody.get() : nullptr;
 
@@ -532,6 +547,8 @@ void PhysicsWorld::TryBuildJoint(Joint& joint) {
     joint.builtA = &bodyA;
     joint.builtB = bodyB;
     joint.builtWith = other;
+    joint.builtIdA = idA;
+    joint.builtIdB = idB;
     dynamicsWorld->addConstraint(joint.constraint.get(), true);
     joint.inBullet = true;
 }
@@ -557,6 +574,14 @@ void PhysicsWorld::DestroyConstraint(Joint& joint) {
     joint.inBullet = false;
     joint.builtA = joint.builtB = nullptr;
     joint.builtWith = nullptr;
+    joint.builtIdA = joint.builtIdB = 0;
+}
+
+void PhysicsWorld::ParkConstraint(Joint& joint) {
+    if (!joint.inBullet) return;
+    dynamicsWorld->removeConstraint(joint.constraint.get());
+    joint.inBullet = false;
+    jointsMayBuild = true;
 }
 
 void PhysicsWorld::DetachJoints(btRigidBody& body) {

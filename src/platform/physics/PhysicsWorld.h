@@ -180,6 +180,9 @@ private:
     void TryBuildJoints();
     void TryBuildJoint(Joint& joint);
     void DestroyConstraint(Joint& joint);
+    // Out of Bullet but kept, for its bodies' return (a ragdoll getting up
+    // and falling again builds nothing anew).
+    void ParkConstraint(Joint& joint);
     void FixJointFrames(Joint& joint, const btTransform& poseA, const btTransform* poseB);
     // Where a body kept out by detectCollisions would sit in Bullet, from
     // the collider that will carry it (the first enabled one); false when

@@ -96,24 +96,26 @@ void Transform::SetLocalPositionAndRotation(const glm::vec3& position, const glm
 // terms that are zero), and the bottom row of these matrices is always
 // (0, 0, 0, 1), so the parent's product skips it.
 void Transform::Refresh() const {
-    glm::mat3 r = glm::mat3_cast(localRotation);
-    glm::mat4 local;
-    for (int c = 0; c < 3; ++c) local[c] = glm::vec4(r[c] * localScale[c], 0.0f);
-    // + 0: the product turns a -0 into +0 here, and so must this.
-    local[3] = glm::vec4(localPosition + glm::vec3(0.0f), 1.0f);
+    const glm::mat3 r = glm::mat3_cast(localRotation);
+    // The local matrix's columns: rotation times scale, and the position
+    // (+ 0: the product turns a -0 into +0 there, and so must this).
+    const glm::vec3 x = r[0] * localScale.x, y = r[1] * localScale.y, z = r[2] * localScale.z;
+    const glm::vec3 t = localPosition + glm::vec3(0.0f);
     if (owner->parent) {
         const Transform* p = &owner->parent->transform;
         const glm::mat4& m = p->LocalToWorld();
         const glm::vec3 m0(m[0]), m1(m[1]), m2(m[2]), m3(m[3]);
-        for (int c = 0; c < 3; ++c)
-            localToWorld[c] =
-                glm::vec4(m0 * local[c][0] + m1 * local[c][1] + m2 * local[c][2], 0.0f);
-        localToWorld[3] =
-            glm::vec4(m0 * local[3][0] + m1 * local[3][1] + m2 * local[3][2] + m3, 1.0f);
+        localToWorld[0] = glm::vec4(m0 * x.x + m1 * x.y + m2 * x.z, 0.0f);
+        localToWorld[1] = glm::vec4(m0 * y.x + m1 * y.y + m2 * y.z, 0.0f);
+        localToWorld[2] = glm::vec4(m0 * z.x + m1 * z.y + m2 * z.z, 0.0f);
+        localToWorld[3] = glm::vec4(m0 * t.x + m1 * t.y + m2 * t.z + m3, 1.0f);
         worldRotation = glm::normalize(p->worldRotation * localRotation);
         lossyScale = p->lossyScale * localScale;
     } else {
-        localToWorld = local;
+        localToWorld[0] = glm::vec4(x, 0.0f);
+        localToWorld[1] = glm::vec4(y, 0.0f);
+        localToWorld[2] = glm::vec4(z, 0.0f);
+        localToWorld[3] = glm::vec4(t, 1.0f);
         worldRotation = localRotation;
         lossyScale = localScale;
     }

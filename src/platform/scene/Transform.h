@@ -106,11 +106,13 @@ private:
     void MarkDirtyForce() { MarkDirty(); }
     void Refresh() const;
 
+    // The inverse is seldom asked for: first, out of the way of the rest,
+    // which a refresh reads and writes in one run of memory.
+    mutable glm::mat4 worldToLocal{1.0f};
     glm::vec3 localPosition{0.0f};
     glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale{1.0f};
     mutable glm::mat4 localToWorld{1.0f};
-    mutable glm::mat4 worldToLocal{1.0f};
     mutable glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 lossyScale{1.0f};
     // Last, next to the owner's parent and children that the dirty walk

@@ -30,6 +30,19 @@ PLATFORM_REGISTER_COMPONENT(PooledCounter)
 
 const glm::quat NoRotation(1.0f, 0.0f, 0.0f, 0.0f);
 
+// Notes, late in every frame, whether the object it watches is still there
+// and awake.
+class LateWatcher : public Component {
+public:
+    Ref<SceneObject> watched;
+    int lastAwakeFrame = -1;
+    int frame = 0;
+    void LateUpdate() override {
+        ++frame;
+        if (watched && watched->ActiveInHierarchy()) lastAwakeFrame = frame;
+    }
+};
+
 class ObjectPoolTest : public ::testing::Test {
 protected:
     Scene scene{"Pool"};
@@ -242,6 +255,31 @@ TEST_F(PooledEffectTest, ReuseTable) {
         EXPECT_GT(FramesToEnd(again), 0);
         EXPECT_EQ(Pool().CountInactive(splash), 1u);
     }
+}
+
+TEST_F(PooledEffectTest, ASplashPlaysOutItsLastFrameAsADestroyedOneDid) {
+    // Whoever looks at the splash later in the frame it ends (a LateUpdate,
+    // the renderer) still finds it, as before a destroy took it at the end
+    // of the frame; only then does it go back to the pool.
+    struct Case {
+        const char* name;
+        bool pooled;
+    };
+    int lastAwake[2] = {-1, -1}, ended[2] = {-1, -1};
+    for (const Case& c : {Case{"instantiated", false}, Case{"pooled", true}}) {
+        SCOPED_TRACE(c.name);
+        scene = std::make_unique<Scene>("Effects");
+        SceneObject& splat = c.pooled ? Pool().Spawn(splash, {0, 0, 0}, NoRotation)
+                                      : scene->Instantiate(splash, {0, 0, 0}, NoRotation);
+        auto& watcher = scene->CreateObject("Watcher").AddComponent<LateWatcher>();
+        watcher.watched = Ref<SceneObject>(&splat);
+        ended[c.pooled] = FramesToEnd(splat);
+        lastAwake[c.pooled] = watcher.lastAwakeFrame;
+        ASSERT_GT(ended[c.pooled], 0);
+    }
+    EXPECT_EQ(ended[1], ended[0]);
+    EXPECT_EQ(lastAwake[1], lastAwake[0]);
+    EXPECT_EQ(lastAwake[1], ended[1]) << "awake through the frame it ended in";
 }
 
 TEST_F(PooledEffectTest, AnEffectNotFromThePoolIsStillDestroyed) {
