@@ -21,6 +21,10 @@ function(arena_layer name)
   if(sources)
     add_library(${name}_objects OBJECT ${sources})
     set_target_properties(${name}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # Nothing interposes our own functions at load time, so calls inside a
+    # layer may be inlined and bound directly rather than through the
+    # symbol table that position-independent code otherwise goes through.
+    target_compile_options(${name}_objects PRIVATE -fno-semantic-interposition)
     target_include_directories(${name}_objects PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name}_objects ${object_links})
     add_library(${name} SHARED $<TARGET_OBJECTS:${name}_objects>)

@@ -160,6 +160,7 @@ GlBackend::GlBackend() {
         for (int d = 0; d < MeshDetailCount; ++d) {
             MeshData data =
                 BuildPrimitiveMesh(static_cast<PrimitiveMesh>(i), static_cast<MeshDetail>(d));
+            WeldVertices(data);
             MeshBuffers& m = meshes[i][d];
             glGenVertexArrays(1, &m.vao);
             glBindVertexArray(m.vao);

@@ -1,5 +1,6 @@
 #include "platform/render/PrimitiveMesh.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
@@ -172,6 +173,23 @@ MeshData BuildPrimitiveMesh(PrimitiveMesh mesh, MeshDetail detail) {
         }
     }
     return {};
+}
+
+void WeldVertices(MeshData& m) {
+    auto same = [](const MeshVertex& a, const MeshVertex& b) {
+        return glm::distance(a.position, b.position) < 1e-6f &&
+               glm::distance(a.normal, b.normal) < 1e-6f;
+    };
+    std::vector<MeshVertex> kept;
+    std::vector<std::uint32_t> to(m.vertices.size());
+    for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+        auto found = std::find_if(kept.begin(), kept.end(),
+                                  [&](const MeshVertex& k) { return same(k, m.vertices[i]); });
+        to[i] = static_cast<std::uint32_t>(found - kept.begin());
+        if (found == kept.end()) kept.push_back(m.vertices[i]);
+    }
+    for (std::uint32_t& index : m.indices) index = to[index];
+    m.vertices = std::move(kept);
 }
 
 glm::vec3 PrimitiveHalfExtents(PrimitiveMesh mesh) {

@@ -58,6 +58,15 @@ struct MeshData {
 // GL backend uploads each once).
 MeshData BuildPrimitiveMesh(PrimitiveMesh mesh, MeshDetail detail = MeshDetail::Full);
 
+// Merges vertices of one place and normal (to 1e-6) into one, the first:
+// a round mesh's seam, where the last segment meets the first, and a
+// pole's ring of points that all lie on the pole are built many times
+// over, and each copy would be shaded for nothing. The triangles stay where
+// they are to within that tolerance; the GL backend uploads welded meshes,
+// while BuildPrimitiveMesh keeps its exact vertices for the level meshes
+// and colliders built from it.
+void WeldVertices(MeshData& mesh);
+
 // Half extents of the unit shape's bounding box, for culling and sorting.
 glm::vec3 PrimitiveHalfExtents(PrimitiveMesh mesh);
 

@@ -209,6 +209,25 @@ TEST_F(Ragdoll, JointGoesDownWithItsConnectedBodyAndComesBack) {
     EXPECT_TRUE(head.joint->IsBuilt());
 }
 
+TEST_F(Ragdoll, AJointTiedToAnotherBodyWhileOutIsBuiltAnewForThatBody) {
+    Part& head = parts[1];
+    Part& arm = parts[2];
+    Collider& torsoShape = *parts[0].object->GetComponent<Collider>();
+    torsoShape.SetEnabled(false);  // the neck joint leaves Bullet, kept
+    head.joint->connectedBody = arm.body;
+    torsoShape.SetEnabled(true);
+    Frames(2);
+    ASSERT_TRUE(head.joint->IsBuilt());
+
+    // Only the head moves by itself; the animated arm carries it along.
+    head.body->SetKinematic(false);
+    glm::vec3 from = head.object->GetTransform().Position();
+    arm.object->GetTransform().Translate({1, 0, 0});
+    Seconds(1.0f);
+    glm::vec3 to = head.object->GetTransform().Position();
+    EXPECT_NEAR(to.x - from.x, 1.0f, 0.1f) << "the head hangs on the arm, not on the torso";
+}
+
 // The same ragdoll with its parts kept in the world as kinematic bodies
 // while it stands, or out of it (detectCollisions off) until it falls.
 class StandingRagdoll : public Ragdoll, public ::testing::WithParamInterface<bool> {

@@ -150,3 +150,37 @@ TEST(PrimitiveMeshTest, RoundMeshesAreClosedWithNoTriangleWithoutArea) {
         }
     }
 }
+
+TEST(PrimitiveMeshTest, WeldingKeepsEveryTriangleWithOneVertexPerPlaceAndNormal) {
+    for (PrimitiveMesh mesh : {PrimitiveMesh::Box, PrimitiveMesh::Sphere, PrimitiveMesh::Capsule,
+                               PrimitiveMesh::Cylinder}) {
+        for (MeshDetail detail : MeshDetails) {
+            SCOPED_TRACE(testing::Message()
+                         << PrimitiveMeshName(mesh) << " detail " << static_cast<int>(detail));
+            const MeshData built = BuildPrimitiveMesh(mesh, detail);
+            MeshData m = built;
+            WeldVertices(m);
+            ASSERT_EQ(m.indices.size(), built.indices.size());
+            for (std::size_t i = 0; i < m.indices.size(); ++i) {
+                ASSERT_LT(m.indices[i], m.vertices.size());
+                const MeshVertex &now = m.vertices[m.indices[i]],
+                                 &was = built.vertices[built.indices[i]];
+                ASSERT_LT(glm::distance(now.position, was.position), 1e-5f) << "corner " << i;
+                ASSERT_LT(glm::distance(now.normal, was.normal), 1e-5f) << "corner " << i;
+            }
+            std::vector<bool> used(m.vertices.size());
+            for (std::uint32_t i : m.indices) used[i] = true;
+            for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+                EXPECT_TRUE(used[i]) << "vertex " << i;
+                for (std::size_t j = 0; j < i; ++j)
+                    EXPECT_FALSE(glm::distance(m.vertices[i].position, m.vertices[j].position) <
+                                     1e-5f &&
+                                 glm::distance(m.vertices[i].normal, m.vertices[j].normal) < 1e-5f)
+                        << "vertices " << j << " and " << i;
+            }
+            if (mesh != PrimitiveMesh::Box) {
+                EXPECT_LT(m.vertices.size(), built.vertices.size()) << "the seam is one";
+            }
+        }
+    }
+}
