@@ -21,9 +21,12 @@
 // Take routine parameters by value: a reference parameter dangles after the
 // first wait.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "platform/routines/RecycledBlocks.h"
@@ -38,6 +41,104 @@ enum class WaitKind : std::uint8_t { None, Time, NextFrame, EndOfFrame, Until, C
 // Identifies a started routine for StopRoutine; 0 is none.
 using RoutineHandle = std::uint64_t;
 
+// The condition of a WaitUntil. A callable of up to 48 bytes (a lambda that
+// captures a few handles, a std::function) is kept in place; a larger one in
+// a recycled block. A std::function alone would take a heap block for every
+// lambda that captures a Ref, each time a routine waits.
+class RoutineCondition {
+public:
+    RoutineCondition() noexcept = default;
+    RoutineCondition(std::nullptr_t) noexcept {}
+    template <
+        class F, class D = std::decay_t<F>,
+        std::enable_if_t<!std::is_same_v<D, RoutineCondition> &&
+                             !std::is_same_v<D, std::nullptr_t> && std::is_invocable_r_v<bool, D&>,
+                         int> = 0>
+    RoutineCondition(F&& callable) {
+        if constexpr (std::is_pointer_v<D> || std::is_same_v<D, std::function<bool()>>) {
+            if (!callable) return;  // an empty condition holds at once
+        }
+        if constexpr (InPlace<D>) {
+            object = ::new (static_cast<void*>(buffer)) D(std::forward<F>(callable));
+        } else {
+            void* block = Recycled::Allocate(sizeof(D));
+            try {
+                object = ::new (block) D(std::forward<F>(callable));
+            } catch (...) {
+                Recycled::Deallocate(block, sizeof(D));
+                throw;
+            }
+        }
+        ops = &OpsOf<D>;
+    }
+    RoutineCondition(RoutineCondition&& other) noexcept { Take(other); }
+    RoutineCondition& operator=(RoutineCondition&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            Take(other);
+        }
+        return *this;
+    }
+    RoutineCondition(const RoutineCondition&) = delete;
+    RoutineCondition& operator=(const RoutineCondition&) = delete;
+    ~RoutineCondition() { Reset(); }
+
+    explicit operator bool() const noexcept { return ops != nullptr; }
+    bool operator()() const { return ops->call(object); }
+    void Reset() noexcept {
+        if (!ops) return;
+        ops->destroy(object);
+        ops = nullptr;
+        object = nullptr;
+    }
+
+private:
+    static constexpr std::size_t InPlaceSize = 48;
+    template <class D>
+    static constexpr bool InPlace =
+        sizeof(D) <= InPlaceSize &&
+        alignof(D) <= alignof(std::max_align_t) && std::is_nothrow_move_constructible_v<D>;
+    struct Ops {
+        bool (*call)(void*);
+        void (*destroy)(void*) noexcept;
+        // Moves an in-place callable; null for one in a block (the pointer moves).
+        void (*move)(void* from, void* to) noexcept;
+    };
+    template <class D>
+    static bool Call(void* o) {
+        return static_cast<bool>((*static_cast<D*>(o))());
+    }
+    template <class D>
+    static void Destroy(void* o) noexcept {
+        static_cast<D*>(o)->~D();
+        if constexpr (!InPlace<D>) Recycled::Deallocate(o, sizeof(D));
+    }
+    template <class D>
+    static void Move(void* from, void* to) noexcept {
+        ::new (to) D(std::move(*static_cast<D*>(from)));
+        static_cast<D*>(from)->~D();
+    }
+    template <class D>
+    static constexpr Ops OpsOf{&Call<D>, &Destroy<D>, InPlace<D> ? &Move<D> : nullptr};
+
+    void Take(RoutineCondition& other) noexcept {
+        ops = other.ops;
+        if (!ops) return;
+        if (ops->move) {
+            ops->move(other.object, buffer);
+            object = buffer;
+        } else {
+            object = other.object;
+        }
+        other.ops = nullptr;
+        other.object = nullptr;
+    }
+
+    alignas(std::max_align_t) unsigned char buffer[InPlaceSize];
+    void* object = nullptr;
+    const Ops* ops = nullptr;
+};
+
 class Routine {
 public:
     struct promise_type {
@@ -46,7 +147,7 @@ public:
         WaitKind wait = WaitKind::None;
         std::int64_t wakeMicros = 0;
         std::int64_t wakeFrame = 0;
-        std::function<bool()> until;
+        RoutineCondition until;
         RoutineHandle child = 0;
         std::exception_ptr error;
 
@@ -123,14 +224,14 @@ struct FrameAwaiter {
 };
 
 struct UntilAwaiter {
-    explicit UntilAwaiter(std::function<bool()> p) : predicate(std::move(p)) {}
+    explicit UntilAwaiter(RoutineCondition p) : predicate(std::move(p)) {}
     bool await_ready() const { return !predicate || predicate(); }
     void await_suspend(Routine::Handle h) {
         h.promise().wait = WaitKind::Until;
         h.promise().until = std::move(predicate);
     }
     void await_resume() const noexcept {}
-    std::function<bool()> predicate;
+    RoutineCondition predicate;
 };
 
 // Resumes on the first frame whose game time is at or after now + seconds.
@@ -148,8 +249,9 @@ inline FrameAwaiter WaitForNextFrame() {
 // Resumes after Update of the first frame in which the predicate holds
 // (at once if it already holds). Also the way to wait on other services
 // (a tween's completion): they hand out a predicate.
-inline UntilAwaiter WaitUntil(std::function<bool()> predicate) {
-    return UntilAwaiter(std::move(predicate));
+template <class Predicate>
+UntilAwaiter WaitUntil(Predicate&& predicate) {
+    return UntilAwaiter(RoutineCondition(std::forward<Predicate>(predicate)));
 }
 
 }  // namespace Platform

@@ -308,6 +308,7 @@ void ForEachTweenOf(Transform& target, Act act) {
     thread_local std::vector<Tween> kept;
     std::vector<Tween> found;
     found.swap(kept);
+    if (found.capacity() == 0) found.reserve(16);
     service->TweensOf(target, found);
     for (Tween& t : found) act(t);
     found.clear();
@@ -405,7 +406,7 @@ float Tween::Duration() const {
 
 UntilAwaiter WaitForTween(const Tween& tween) {
     std::weak_ptr<detail::TweenCore> weak = tween.Weak();
-    std::function<bool()> done = [weak] {
+    auto done = [weak] {
         auto core = weak.lock();
         return !core || core->completed || !core->Alive();
     };
@@ -414,7 +415,7 @@ UntilAwaiter WaitForTween(const Tween& tween) {
 
 UntilAwaiter WaitForTweenElapsed(const Tween& tween, float seconds) {
     std::weak_ptr<detail::TweenCore> weak = tween.Weak();
-    std::function<bool()> done = [weak, seconds] {
+    auto done = [weak, seconds] {
         auto core = weak.lock();
         return !core || core->completed || !core->Alive() || core->PlayTime() >= seconds;
     };

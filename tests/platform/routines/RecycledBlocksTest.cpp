@@ -139,6 +139,50 @@ TEST_F(RecycledBlocksTest, NoFrameOutlivesItsScheduler) {
     EXPECT_EQ(BlocksInUse(), inUse);
 }
 
+// Waits on a condition holding a shared count, a flag and `Padding` bytes.
+template <std::size_t Padding>
+Routine WaitOnCaptures(std::shared_ptr<int> life, const bool* flag, int* resumed) {
+    std::array<char, Padding> padding{};
+    auto ready = [life, flag, padding] { return *flag && padding[0] == 0; };
+    co_await WaitUntil(ready);
+    ++*resumed;
+}
+
+TEST_F(RecycledBlocksTest, WaitConditionsLiveInPlaceOrInABlockAndEndOnce) {
+    struct Case {
+        const char* name;
+        Routine (*make)(std::shared_ptr<int>, const bool*, int*);
+        std::size_t blocksWhileWaiting;  // the frame, and the condition if large
+    };
+    const Case cases[] = {
+        {"small condition in place", &WaitOnCaptures<8>, 1},
+        {"large condition in a block", &WaitOnCaptures<256>, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto life = std::make_shared<int>(0);
+        bool flag = false;
+        int resumed = 0;
+        {
+            RoutineScheduler scheduler;
+            scheduler.Start(c.make(life, &flag, &resumed), nullptr);
+            scheduler.ResumeAfterUpdate(0, 1);
+            EXPECT_EQ(resumed, 0);
+            EXPECT_EQ(BlocksInUse(), inUse + c.blocksWhileWaiting);
+            flag = true;
+            scheduler.ResumeAfterUpdate(0, 2);
+            EXPECT_EQ(resumed, 1) << "the condition was moved into the wait intact";
+            EXPECT_EQ(life.use_count(), 1) << "every copy of the condition ended once";
+            // Again, and the scheduler ends while the routine waits.
+            flag = false;
+            scheduler.Start(c.make(life, &flag, &resumed), nullptr);
+            EXPECT_GT(life.use_count(), 1);
+        }
+        EXPECT_EQ(life.use_count(), 1);
+        EXPECT_EQ(BlocksInUse(), inUse);
+    }
+}
+
 TEST_F(RecycledBlocksTest, FinishedTweensGiveTheirPartsBackForTheNextOnes) {
     Scene scene{"Tweens"};
     Transform& t = scene.CreateObject("Box").GetTransform();
