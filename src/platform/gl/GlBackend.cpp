@@ -45,11 +45,10 @@ void main() {
     gl_Position = uViewProjection * world;
 })";
 
-// Toon-ish lighting that reads well on a phone: a strong key light, a sky /
-// ground ambient and a faint highlight, with saturation applied last.
+// Lit by the shared LitSurface (LitFragmentShader puts it in front).
 // vTopShift is (how far an upward face moves towards the top colour,
 // saturation).
-constexpr const char* MeshFragmentShader = R"(#version 330 core
+constexpr const char* MeshFragmentShader = R"(
 in vec3 vNormal;
 in vec3 vToEye;
 flat in vec4 vColor;
@@ -61,19 +60,7 @@ void main() {
     vec3 toEye = normalize(vToEye);
     if (dot(n, toEye) < 0.0) n = -n;
     vec3 base = vColor.rgb + vTopShift.rgb * clamp(n.y, 0.0, 1.0);
-    float grey = dot(base, vec3(0.299, 0.587, 0.114));
-    base = clamp(mix(vec3(grey), base, vTopShift.w), 0.0, 1.0);
-    float diffuse = max(dot(n, uLightDirection), 0.0);
-    float sky = 0.5 + 0.5 * n.y;
-    vec3 lit = base * (0.38 + 0.22 * sky + 0.55 * diffuse);
-    // x^32 by five squarings: pow is an exp and a log per pixel in software.
-    float highlight = max(dot(reflect(-uLightDirection, n), toEye), 0.0);
-    highlight *= highlight;
-    highlight *= highlight;
-    highlight *= highlight;
-    highlight *= highlight;
-    highlight *= highlight;
-    fragColor = vec4(lit + vec3(highlight * 0.12), vColor.a);
+    fragColor = vec4(LitSurface(base, vTopShift.w, n, toEye, uLightDirection), vColor.a);
 })";
 
 constexpr const char* SpriteVertexShader = R"(#version 330 core
@@ -142,7 +129,7 @@ glm::mat3 NormalMatrix(const glm::mat4& model) {
 }  // namespace
 
 GlBackend::GlBackend() {
-    meshProgram = Link(MeshVertexShader, MeshFragmentShader);
+    meshProgram = Link(MeshVertexShader, LitFragmentShader(MeshFragmentShader).c_str());
     spriteProgram = Link(SpriteVertexShader, SpriteFragmentShader);
     // Looked up once: a lookup by name per draw is a string search in the
     // driver.

@@ -39,7 +39,8 @@ void main() {
     gl_Position = uViewProjection * world;
 })";
 
-constexpr const char* BuiltInFragmentShader = R"(#version 330 core
+// Lit by the shared LitSurface (LitFragmentShader puts it in front).
+constexpr const char* BuiltInFragmentShader = R"(
 in vec3 vNormal;
 in vec3 vToEye;
 in vec4 vColor;
@@ -54,19 +55,7 @@ void main() {
     vec3 toEye = normalize(vToEye);
     if (dot(n, toEye) < 0.0) n = -n;
     vec3 base = mix(uColor.rgb, uTopColor.rgb, uTopBlend * clamp(n.y, 0.0, 1.0)) * vColor.rgb;
-    float grey = dot(base, vec3(0.299, 0.587, 0.114));
-    base = clamp(mix(vec3(grey), base, uSaturation), 0.0, 1.0);
-    float diffuse = max(dot(n, uLightDirection), 0.0);
-    float sky = 0.5 + 0.5 * n.y;
-    vec3 lit = base * (0.38 + 0.22 * sky + 0.55 * diffuse);
-    // x^32 by five squarings: pow is an exp and a log per pixel in software.
-    float highlight = max(dot(reflect(-uLightDirection, n), toEye), 0.0);
-    highlight *= highlight;
-    highlight *= highlight;
-    highlight *= highlight;
-    highlight *= highlight;
-    highlight *= highlight;
-    fragColor = vec4(lit + vec3(highlight * 0.12), uColor.a * vColor.a);
+    fragColor = vec4(LitSurface(base, uSaturation, n, toEye, uLightDirection), uColor.a * vColor.a);
 })";
 
 // The compiler's or linker's complaint, or nullopt when it worked.
@@ -85,7 +74,8 @@ glm::mat3 NormalMatrix(const glm::mat4& model) {
 }  // namespace
 
 GlCustomMeshes::GlCustomMeshes() {
-    if (auto error = Link(BuiltInVertexShader, BuiltInFragmentShader, builtIn.id))
+    if (auto error =
+            Link(BuiltInVertexShader, LitFragmentShader(BuiltInFragmentShader), builtIn.id))
         throw std::runtime_error("gl: the built-in mesh shader failed: " + *error);
     Locate(builtIn);
 }

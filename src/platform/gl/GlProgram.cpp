@@ -6,6 +6,24 @@
 namespace Platform {
 namespace {
 
+constexpr const char* LitSurfaceFunction = R"(#version 330 core
+vec3 LitSurface(vec3 base, float saturation, vec3 n, vec3 toEye, vec3 lightDirection) {
+    float grey = dot(base, vec3(0.299, 0.587, 0.114));
+    base = clamp(mix(vec3(grey), base, saturation), 0.0, 1.0);
+    float diffuse = max(dot(n, lightDirection), 0.0);
+    float sky = 0.5 + 0.5 * n.y;
+    vec3 lit = base * (0.38 + 0.22 * sky + 0.55 * diffuse);
+    // x^32 by five squarings: pow is an exp and a log per pixel in software.
+    float highlight = max(dot(reflect(-lightDirection, n), toEye), 0.0);
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    return lit + vec3(highlight * 0.12);
+}
+)";
+
 // The compiler's complaint, or nullopt when the stage compiled.
 std::optional<std::string> Compile(GLenum kind, const char* source, unsigned& shader) {
     shader = glCreateShader(kind);
@@ -49,6 +67,10 @@ std::optional<std::string> LinkGlProgram(const char* vertex, const char* fragmen
     glDeleteProgram(program);
     program = 0;
     return "link: " + std::string(log);
+}
+
+std::string LitFragmentShader(const char* body) {
+    return std::string(LitSurfaceFunction) + body;
 }
 
 }  // namespace Platform

@@ -17,4 +17,14 @@ std::optional<std::string> LinkGlProgram(const char* vertex, const char* fragmen
                                          std::initializer_list<const char*> attributes,
                                          unsigned& program);
 
+// A fragment shader that lights its surface like every other lit mesh: the
+// GLSL version line, then the shared function
+//   vec3 LitSurface(vec3 base, float saturation, vec3 n, vec3 toEye,
+//                   vec3 lightDirection)
+// (toon-ish: a strong key light, a sky / ground ambient and a faint
+// highlight, with the saturation applied to the base colour first; `n` and
+// `toEye` are unit vectors, `n` turned towards the eye), then `body`, which
+// declares its inputs and its main.
+std::string LitFragmentShader(const char* body);
+
 }  // namespace Platform
