@@ -55,10 +55,13 @@ class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btRigidBody;
 class btTransform;
+class btPersistentManifold;
+struct btBroadphaseProxy;
 
 namespace Platform {
 
 class Scene;
+class SceneObject;
 class Component;
 class Collider;
 class Rigidbody;
@@ -111,6 +114,15 @@ public:
     // that a query each frame allocates nothing once it has grown.
     void OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& found,
                        std::uint32_t layerMask = DefaultRaycastLayers);
+
+    // A component on `object` hears other contacts now than it did
+    // (Component::HeardContacts): its colliders' pairs are re-filtered at
+    // once. Pairs it may now hear are made, and those already touching are
+    // taken as touching since the last step (no enter, an exit when they
+    // end), as a subscriber joining a listener that had heard all along
+    // would find them; pairs nobody hears any more are dropped, their exits
+    // heard by nobody.
+    void ContactHearingChanged(const SceneObject& object);
 
     // Pushes moved static and kinematic transforms into Bullet. Queries and
     // steps do it themselves; call it only when reading Bullet directly.
@@ -173,6 +185,18 @@ private:
     // pair filter what it needs; true when the object hears more than before.
     bool ReadListeners(Collider& collider);
     void MarkPairFlags(Collider& collider);
+    // Makes the pairs the filter allows now between the collider and every
+    // proxy whose broadphase bounds overlap its own, keeping those there
+    // are; adopts the new ones already touching into `contacts`.
+    void AddAllowedPairs(Collider& collider);
+    // Drops the collider's pairs that the filter no longer allows.
+    void DropRefusedPairs(Collider& collider);
+    // Whether the two touched at the poses of the last step, and how (as
+    // TouchingContact, for a pair nothing pushes).
+    bool TouchedAtLastStep(const Collider& a, const Collider& b, Contact& contact);
+    // The pair's touching contact from its manifold; false when it does
+    // not touch (or is a pair of statics).
+    bool TouchingContact(const btPersistentManifold& manifold, Contact& contact) const;
     void RemoveFromBullet(Collider& collider);
     void ConfigureBody(Collider& collider);
     void ApplyGravity(Collider& collider);
@@ -223,6 +247,9 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> dynamicsWorld;
 
     int nextColliderId = 1;
+    // Steps run so far; a collider that joined at the current count has
+    // not been through one yet.
+    std::uint64_t stepCount = 0;
     std::vector<Collider*> colliders;  // in the world
     std::vector<Joint*> joints;        // enabled
     // Something happened since the last step that may let a waiting joint
@@ -240,6 +267,7 @@ private:
     std::vector<std::pair<int, Collider*>> movingScratch;
     std::vector<Ref<Component>> targetsScratch;
     std::vector<Joint*> detachedScratch;
+    std::vector<btBroadphaseProxy*> proxyScratch;
 };
 
 }  // namespace Platform
