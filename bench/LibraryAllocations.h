@@ -2,6 +2,12 @@
 // Counts the heap allocations that Bullet and Detour make through their own
 // allocator hooks, next to the operator new count of AllocationCounter.h
 // (include that first, in the same single source file of a benchmark).
+//
+// Bullet's aligned allocator is the engine's (platform/physics/PhysicsMemory),
+// installed when the engine loads: it carries Bullet's blocks in recycled
+// blocks whose fresh ones come from operator new, so what of Bullet's memory
+// truly reaches the heap is in the operator new count. The hook here counts
+// Bullet's allocations only in a program without that allocator.
 #include <btBulletDynamicsCommon.h>
 #include <recastnavigation/DetourAlloc.h>
 

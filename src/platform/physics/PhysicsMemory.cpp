@@ -1,0 +1,102 @@
+#include "platform/physics/PhysicsMemory.h"
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/routines/RecycledBlocks.h"
+
+namespace Platform::PhysicsMemory {
+namespace {
+
+// Written just in front of every block handed to Bullet.
+struct Header {
+    std::uint32_t carrierSize;  // what was asked of the recycled blocks
+    std::uint32_t offset;       // from the carrier's start to the block
+    std::uint64_t check;        // the block's address mixed with a constant
+};
+static_assert(sizeof(Header) == 16);
+constexpr std::size_t kHeaderSize = sizeof(Header);
+// Carriers come from operator new, aligned at least this much.
+constexpr std::size_t kCarrierAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+static_assert(kCarrierAlignment >= kHeaderSize);
+
+constexpr std::uint64_t kCheckKey = 0x9e3779b97f4a7c15ull;
+
+std::uint64_t CheckOf(const void* block) {
+    return reinterpret_cast<std::uintptr_t>(block) ^ kCheckKey;
+}
+
+std::atomic<std::size_t> inUse{0};
+std::atomic<bool> installed{false};
+
+void* BulletAllocate(std::size_t size, int alignment) {
+    return Allocate(size, alignment);
+}
+void BulletFree(void* block) {
+    Free(block);
+}
+
+[[noreturn]] void Foreign(const void* block) {
+    std::fprintf(stderr,
+                 "PhysicsMemory: Bullet gave back %p, a block that was not made by its "
+                 "allocator (was a Bullet object made before the allocator was installed?)\n",
+                 block);
+    std::abort();
+}
+
+// Installed while the library loads, ahead of any Bullet object.
+[[maybe_unused]] const bool installedAtLoad = (Install(), true);
+
+}  // namespace
+
+void Install() {
+    if (installed.exchange(true)) return;
+    btAlignedAllocSetCustomAligned(BulletAllocate, BulletFree);
+}
+
+bool Installed() {
+    return installed.load();
+}
+
+void* Allocate(std::size_t size, int alignment) {
+    std::size_t align = alignment > static_cast<int>(kCarrierAlignment)
+                            ? static_cast<std::size_t>(alignment)
+                            : kCarrierAlignment;
+    // Room for the header in front, and for moving the block up to a
+    // larger alignment than the carrier's.
+    std::size_t slack = align > kCarrierAlignment ? align : 0;
+    std::size_t carrierSize = size + kHeaderSize + slack;
+    if (carrierSize < size || carrierSize > UINT32_MAX) return nullptr;
+    auto* carrier = static_cast<unsigned char*>(Recycled::Allocate(carrierSize));
+    auto start = reinterpret_cast<std::uintptr_t>(carrier) + kHeaderSize;
+    auto aligned = (start + align - 1) & ~static_cast<std::uintptr_t>(align - 1);
+    auto* block = reinterpret_cast<unsigned char*>(aligned);
+    Header header{static_cast<std::uint32_t>(carrierSize),
+                  static_cast<std::uint32_t>(block - carrier), CheckOf(block)};
+    __builtin_memcpy(block - kHeaderSize, &header, kHeaderSize);
+    inUse.fetch_add(1, std::memory_order_relaxed);
+    return block;
+}
+
+void Free(void* block) noexcept {
+    if (!block) return;
+    auto* bytes = static_cast<unsigned char*>(block);
+    Header header;
+    __builtin_memcpy(&header, bytes - kHeaderSize, kHeaderSize);
+    if (header.check != CheckOf(block)) Foreign(block);
+    // A stale header left in a recycled block must not pass twice.
+    header.check = 0;
+    __builtin_memcpy(bytes - kHeaderSize, &header, kHeaderSize);
+    inUse.fetch_sub(1, std::memory_order_relaxed);
+    Recycled::Deallocate(bytes - header.offset, header.carrierSize);
+}
+
+std::size_t BlocksInUse() {
+    return inUse.load(std::memory_order_relaxed);
+}
+
+}  // namespace Platform::PhysicsMemory
