@@ -1092,6 +1092,72 @@ void PhysicsWorld::Deliver(const ContactEvent& event) {
     notify(event.high, contact.high, event.low, contact.low, false);
 }
 
+// --- Census -----------------------------------------------------------------
+
+namespace {
+
+std::string SideOf(const btCollisionObject& object) {
+    const auto* collider = static_cast<const Collider*>(object.getUserPointer());
+    std::string side = object.isStaticObject()      ? "static "
+                       : object.isKinematicObject() ? "kinematic "
+                                                    : "dynamic ";
+    switch (object.getCollisionShape()->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+            side += "box";
+            break;
+        case SPHERE_SHAPE_PROXYTYPE:
+            side += "sphere";
+            break;
+        case CAPSULE_SHAPE_PROXYTYPE:
+            side += "capsule";
+            break;
+        case TRIANGLE_MESH_SHAPE_PROXYTYPE:
+        case SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE:
+            side += "mesh";
+            break;
+        default:
+            side += object.getCollisionShape()->getName();
+            break;
+    }
+    if (collider && collider->IsTrigger()) side += " trigger";
+    return side;
+}
+
+}  // namespace
+
+std::vector<PhysicsWorld::PairCount> PhysicsWorld::CountPairs() const {
+    std::vector<PairCount> counts;
+    btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
+    btManifoldArray manifolds;
+    for (int i = 0; i < pairs.size(); ++i) {
+        const btBroadphasePair& pair = pairs[i];
+        std::string a = SideOf(*static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+        std::string b = SideOf(*static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+        std::string kinds = a < b ? a + " + " + b : b + " + " + a;
+        auto it = std::find_if(counts.begin(), counts.end(),
+                               [&](const PairCount& c) { return c.kinds == kinds; });
+        if (it == counts.end()) it = counts.insert(counts.end(), PairCount{kinds});
+        ++it->pairs;
+        if (!pair.m_algorithm) continue;
+        manifolds.resizeNoInitialize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        it->manifolds += manifolds.size();
+        bool points = false, touches = false;
+        for (int m = 0; m < manifolds.size(); ++m) {
+            for (int p = 0; p < manifolds[m]->getNumContacts(); ++p) {
+                points = true;
+                touches = touches || manifolds[m]->getContactPoint(p).getDistance() <= 0.0f;
+            }
+        }
+        it->withPoints += points;
+        it->touching += touches;
+    }
+    std::sort(counts.begin(), counts.end(), [](const PairCount& x, const PairCount& y) {
+        return x.pairs != y.pairs ? x.pairs > y.pairs : x.kinds < y.kinds;
+    });
+    return counts;
+}
+
 // --- Queries ----------------------------------------------------------------
 
 namespace {

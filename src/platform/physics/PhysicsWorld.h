@@ -41,6 +41,7 @@
 #include <glm/glm.hpp>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -132,6 +133,20 @@ public:
 
     // Colliders in the world now.
     std::size_t ColliderCount() const { return colliders.size(); }
+
+    // Bullet's pairs now, by what meets what, for tools and benchmarks that
+    // look for where the narrowphase goes. `kinds` names both sides, in
+    // alphabetical order, as body kind and shape ("kinematic capsule +
+    // static mesh", a trigger with " trigger" after its shape).
+    struct PairCount {
+        std::string kinds;
+        int pairs = 0;       // in the broadphase
+        int manifolds = 0;   // made by the narrowphase
+        int withPoints = 0;  // pairs whose manifolds hold a contact point
+        int touching = 0;    // of those, with a point at a distance of 0 or less
+    };
+    // Most pairs first.
+    std::vector<PairCount> CountPairs() const;
     // The Bullet world, for tools and benchmarks; game code stays on this
     // class's interface.
     btDiscreteDynamicsWorld& BulletWorld() { return *dynamicsWorld; }
