@@ -328,6 +328,7 @@ std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
     siblings.erase(it);
     owned->parent = nullptr;
     owned->isRoot = false;
+    owned->transform.MarkDirtyForce();
     structureDirty = true;
     componentIndex.MarkOrderDirty();
     return owned;

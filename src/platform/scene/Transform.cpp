@@ -1,7 +1,10 @@
 #include "platform/scene/Transform.h"
 
 #define GLM_ENABLE_EXPERIMENTAL
+#include <bit>
 #include <cassert>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <glm/gtx/euler_angles.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
@@ -15,10 +18,39 @@ const std::shared_ptr<LifeToken>& Transform::Token() const {
     return owner->Token();
 }
 
+namespace {
+
+// The cosine and sine of an angle in radians. An angle of exactly +0 (the
+// axes a limb does not turn about) gives 1 and +0 without the call, the
+// values the call would give.
+struct CosSin {
+    float c = 1.0f, s = 0.0f;
+    explicit CosSin(float radians) {
+        if (std::bit_cast<std::uint32_t>(radians) == 0u) return;
+        c = std::cos(radians);
+        s = std::sin(radians);
+    }
+};
+
+}  // namespace
+
 glm::quat Transform::FromEuler(const glm::vec3& degrees) {
     glm::vec3 r = glm::radians(degrees);
-    // z first, then x, then y: R = Ry * Rx * Rz.
-    return glm::quat_cast(glm::eulerAngleYXZ(r.y, r.x, r.z));
+    // z first, then x, then y: R = Ry * Rx * Rz. The matrix of
+    // glm::eulerAngleYXZ(r.y, r.x, r.z), term for term, so the quaternion
+    // has the same bits.
+    const CosSin h(r.y), p(r.x), b(r.z);
+    glm::mat3 m;
+    m[0][0] = h.c * b.c + h.s * p.s * b.s;
+    m[0][1] = b.s * p.c;
+    m[0][2] = -h.s * b.c + h.c * p.s * b.s;
+    m[1][0] = -h.c * b.s + h.s * p.s * b.c;
+    m[1][1] = b.c * p.c;
+    m[1][2] = b.s * h.s + h.c * p.s * b.c;
+    m[2][0] = h.s * p.c;
+    m[2][1] = -p.s;
+    m[2][2] = h.c * p.c;
+    return glm::quat_cast(m);
 }
 
 glm::vec3 Transform::ToEuler(const glm::quat& rotation) {
@@ -48,34 +80,34 @@ bool SameBits(const T& a, const T& b) {
 
 }  // namespace
 
-void Transform::MarkDirty() {
+void Transform::MarkDirtyForce() {
     // A local recursion rather than a call of the exported member per
     // object: those go through the library's symbol table and do not inline.
-    auto mark = [](Transform& t, auto& self) -> void {
-        if (t.dirty) return;  // everything below is dirty already
-        t.dirty = true;
+    auto reset = [](Transform& t, auto& self) -> void {
+        t.above = t.owner->parent ? &t.owner->parent->transform : nullptr;
+        t.computedAt = 0;
         for (auto& child : t.owner->children) self(child->transform, self);
     };
-    mark(*this, mark);
+    reset(*this, reset);
 }
 
 void Transform::SetLocalPosition(const glm::vec3& position) {
     if (SameBits(position, localPosition)) return;
     localPosition = position;
-    MarkDirty();
+    Changed();
 }
 
 void Transform::SetLocalRotation(const glm::quat& rotation) {
     glm::quat normalized = glm::normalize(rotation);
     if (SameBits(normalized, localRotation)) return;
     localRotation = normalized;
-    MarkDirty();
+    Changed();
 }
 
 void Transform::SetLocalScale(const glm::vec3& scale) {
     if (SameBits(scale, localScale)) return;
     localScale = scale;
-    MarkDirty();
+    Changed();
 }
 
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
@@ -87,7 +119,7 @@ void Transform::SetLocalPositionAndRotation(const glm::vec3& position, const glm
     if (SameBits(normalized, localRotation) && SameBits(position, localPosition)) return;
     localRotation = normalized;
     localPosition = position;
-    MarkDirty();
+    Changed();
 }
 
 // The world matrix is parent * translate * rotate * scale. Built directly
@@ -95,15 +127,15 @@ void Transform::SetLocalPositionAndRotation(const glm::vec3& position, const glm
 // out with the same bits as the products give (the products only add
 // terms that are zero), and the bottom row of these matrices is always
 // (0, 0, 0, 1), so the parent's product skips it.
-void Transform::Refresh() const {
+void Transform::Refresh(std::uint64_t sum) const {
     const glm::mat3 r = glm::mat3_cast(localRotation);
     // The local matrix's columns: rotation times scale, and the position
     // (+ 0: the product turns a -0 into +0 there, and so must this).
     const glm::vec3 x = r[0] * localScale.x, y = r[1] * localScale.y, z = r[2] * localScale.z;
     const glm::vec3 t = localPosition + glm::vec3(0.0f);
-    if (owner->parent) {
-        const Transform* p = &owner->parent->transform;
-        const glm::mat4& m = p->LocalToWorld();
+    // Current() brought the parent's values up to date first.
+    if (const Transform* p = above) {
+        const glm::mat4& m = p->localToWorld;
         const glm::vec3 m0(m[0]), m1(m[1]), m2(m[2]), m3(m[3]);
         localToWorld[0] = glm::vec4(m0 * x.x + m1 * x.y + m2 * x.z, 0.0f);
         localToWorld[1] = glm::vec4(m0 * y.x + m1 * y.y + m2 * y.z, 0.0f);
@@ -120,11 +152,11 @@ void Transform::Refresh() const {
         lossyScale = localScale;
     }
     inverseValid = false;
-    dirty = false;
+    computedAt = sum;
 }
 
 const glm::mat4& Transform::WorldToLocal() const {
-    if (dirty) Refresh();
+    Current();
     if (!inverseValid) {
         worldToLocal = glm::inverse(localToWorld);
         inverseValid = true;
@@ -193,8 +225,6 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetPosition(position);
         glm::vec3 parentScale = newParent ? newParent->LossyScale() : glm::vec3(1.0f);
         SetLocalScale(scale / parentScale);
-    } else {
-        MarkDirty();
     }
     scene.OnActiveChanged(*owner);
 }

@@ -5,8 +5,11 @@
 // Axes: +X right, +Y up, +Z forward. Rotations are quaternions; Euler angles
 // are degrees applied z, then x, then y, as scene files write them.
 // World values (matrix, rotation, lossy scale, inverse) are cached and
-// recomputed on the first read after this object or one above it changed. A
-// write of the value already held changes nothing and marks nothing.
+// recomputed on the first read after this object or one above it changed.
+// A change marks nothing below: a read checks the chain above it, so moving
+// a character costs nothing for the parts nobody reads. A write of the value
+// already held changes nothing.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -43,12 +46,12 @@ public:
     // World values.
     glm::vec3 Position() const { return glm::vec3(LocalToWorld()[3]); }
     glm::quat Rotation() const {
-        if (dirty) Refresh();
+        Current();
         return worldRotation;
     }
     glm::vec3 EulerAngles() const;
     glm::vec3 LossyScale() const {
-        if (dirty) Refresh();
+        Current();
         return lossyScale;
     }
     void SetPosition(const glm::vec3& position);
@@ -64,7 +67,7 @@ public:
     void Translate(const glm::vec3& worldOffset) { SetPosition(Position() + worldOffset); }
 
     const glm::mat4& LocalToWorld() const {
-        if (dirty) Refresh();
+        Current();
         return localToWorld;
     }
     const glm::mat4& WorldToLocal() const;
@@ -99,12 +102,23 @@ public:
 private:
     friend class SceneObject;
     friend class Scene;
-    // This node changed: it and everything below need new world values. A
-    // dirty node's descendants are all dirty (a read makes the ancestors
-    // clean first), so the walk stops at the first dirty one.
-    void MarkDirty();
-    void MarkDirtyForce() { MarkDirty(); }
-    void Refresh() const;
+    // Change counting rather than dirty marks: `version` goes up with every
+    // change of the local values, and the world values are current while
+    // the sum of the versions from the root down to this node is the sum
+    // they were computed at. A change only ever raises the sum, so a stale
+    // cache never matches; a new place in the hierarchy (a parent of other
+    // versions) resets the caches below instead.
+    void Changed() { ++version; }
+    // The hierarchy above changed: takes the new parent and makes this node
+    // and everything below recompute on their next read.
+    void MarkDirtyForce();
+    // Makes the world values current and returns the chain's sum.
+    std::uint64_t Current() const {
+        const std::uint64_t sum = above ? above->Current() + version : version;
+        if (sum != computedAt) Refresh(sum);
+        return sum;
+    }
+    void Refresh(std::uint64_t sum) const;
 
     // The inverse is seldom asked for: first, out of the way of the rest,
     // which a refresh reads and writes in one run of memory.
@@ -115,10 +129,12 @@ private:
     mutable glm::mat4 localToWorld{1.0f};
     mutable glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 lossyScale{1.0f};
-    // Last, next to the owner's parent and children that the dirty walk
-    // reads: one cache line per object visited.
+    // Last, together: what the check of a chain reads, one cache line per
+    // object above the one read.
+    std::uint64_t version = 1;
+    mutable std::uint64_t computedAt = 0;  // no sum is 0: computed on the first read
+    const Transform* above = nullptr;      // the owner's parent's, kept by MarkDirtyForce
     SceneObject* owner;
-    mutable bool dirty = true;
     mutable bool inverseValid = false;
 };
 

@@ -1,7 +1,7 @@
 // The cached world values of a Transform against a from-scratch computation
 // (parent * translate * rotate * scale up the whole chain) after every step
 // of a sequence of tree changes, with reads in between so that parts of the
-// tree are clean when the next change comes.
+// tree are current when the next change comes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -178,6 +178,22 @@ const CacheCase Cases[] = {
       {"move a",
        [](Tree& t) {
            t.a.SetLocalPosition({0, 2, 0});
+       }}}},
+    // The new parent's chain has seen as many changes as the old one: the
+    // moved branch must still take the new parent's pose.
+    {"ReparentUnderAParentOfTheSameChangeCount",
+     {{"turn d once more",
+       [](Tree& t) {
+           t.d.SetLocalEulerAngles({0, 0, 90});
+       }},
+      {"b under d, keeping the local pose", [](Tree& t) { t.b.SetParent(&t.d, false); }},
+      {"b back under a, read only c", [](Tree& t) { t.b.SetParent(&t.a, false); },
+       [](Tree& t) { t.c.LocalToWorld(); }},
+      {"c to the roots and back under b",
+       [](Tree& t) {
+           t.c.SetParent(nullptr, false);
+           t.c.LocalToWorld();
+           t.c.SetParent(&t.b, false);
        }}}},
     // World setters below a parent that moved since its inverse was last used.
     {"WorldSettersAfterTheParentMoved",

@@ -3,8 +3,12 @@
 // about the y axis, all about fixed axes; each angle in [0, 360).
 #include <gtest/gtest.h>
 
+#define GLM_ENABLE_EXPERIMENTAL
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/euler_angles.hpp>
+#include <vector>
 
 #include "platform/scene/Transform.h"
 
@@ -65,5 +69,34 @@ INSTANTIATE_TEST_SUITE_P(
         // A hair below zero must not come out as 360.
         EulerCase{"TinyNegativeZ", About(-1e-5f, Z), {0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// FromEuler skips the sine and cosine of angles that are exactly +0; the
+// quaternion must keep the bits of the full matrix conversion (the animator
+// writes it every frame, and a replayed match must play the same).
+TEST(TransformFromEuler, GivesTheBitsOfTheFullMatrixConversion) {
+    std::vector<glm::vec3> angles = {
+        {0, 0, 0},     {-0.0f, 0, 0}, {0, -0.0f, 0},   {0, 0, -0.0f},    {-0.0f, -0.0f, -0.0f},
+        {30, 0, 0},    {0, 30, 0},    {0, 0, 30},      {-95, 0, 10},     {0, 15, -8},
+        {20, 40, 60},  {-170, 0, 10}, {90, 0, 0},      {180, 0, 0},      {0, 180, 0},
+        {270, 0, 360}, {1e-6f, 0, 0}, {0, 0, -1e-30f}, {1e4f, -3e3f, 7}, {-15, 0, 0}};
+    // What the pose driver feeds it: one angle swinging, or two.
+    for (int i = -400; i <= 400; ++i) {
+        float a = static_cast<float>(i) * 0.4375f + 0.01f * static_cast<float>(i % 7);
+        angles.push_back({a, 0, 0});
+        angles.push_back({0, a, 0});
+        angles.push_back({0, 0, a});
+        angles.push_back({a, 0, -0.5f * a});
+        angles.push_back({0.3f * a, a, 0});
+    }
+    for (const glm::vec3& degrees : angles) {
+        glm::vec3 r = glm::radians(degrees);
+        glm::quat want = glm::quat_cast(glm::eulerAngleYXZ(r.y, r.x, r.z));
+        glm::quat got = Transform::FromEuler(degrees);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+            << "angles " << degrees.x << ", " << degrees.y << ", " << degrees.z << ": got " << got.w
+            << " " << got.x << " " << got.y << " " << got.z << ", want " << want.w << " " << want.x
+            << " " << want.y << " " << want.z;
+    }
+}
 
 }  // namespace
