@@ -54,6 +54,61 @@ void AimSystem::RayDirections(const glm::vec3& forward, std::vector<glm::vec3>& 
     }
 }
 
+float AimSystem::RayExit(const glm::vec3& origin, const glm::vec3& direction, float length,
+                         const glm::vec3& lower, const glm::vec3& upper) {
+    float enter = 0.0f, exit = length;
+    for (int axis = 0; axis < 3; ++axis) {
+        float o = origin[axis], d = direction[axis];
+        if (std::abs(d) < 1e-12f) {
+            // Parallel to this pair of faces: inside between them or never.
+            if (o < lower[axis] || o > upper[axis]) return -1.0f;
+            continue;
+        }
+        float t1 = (lower[axis] - o) / d, t2 = (upper[axis] - o) / d;
+        if (t1 > t2) std::swap(t1, t2);
+        enter = std::max(enter, t1);
+        exit = std::min(exit, t2);
+        if (!(enter <= exit)) return -1.0f;
+    }
+    return exit;
+}
+
+void AimSystem::GatherEnemyBounds(const UnitBase& unit) {
+    enemyBounds.clear();
+    // A hit counts for the first character on the collider's object; every
+    // character of another team puts all its object's colliders here, which
+    // covers that and more.
+    GetScene().FindAll(units);
+    if (unitColliders.size() < units.size()) unitColliders.resize(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        UnitBase* other = units[i];
+        // Team-mates' lists too, kept for when they change sides: read the
+        // first frame, they need no allocation later in the battle.
+        UnitColliders& known = unitColliders[i];
+        const auto& components = other->GetSceneObject().Components();
+        if (known.unit.Get() != other || known.componentCount != components.size() ||
+            known.lastComponent.Get() != components.back().get()) {
+            known.unit = other;
+            known.componentCount = components.size();
+            known.lastComponent = components.back().get();
+            known.colliders.clear();
+            for (const auto& component : components)
+                if (auto* collider = dynamic_cast<Platform::Collider*>(component.get()))
+                    known.colliders.emplace_back(collider);
+        }
+        if (other->TeamID() == unit.TeamID()) continue;
+        for (const auto& colliderRef : known.colliders) {
+            const Platform::Collider* collider = colliderRef.Get();
+            if (!collider || collider->IsTrigger()) continue;
+            Bounds box;
+            if (!collider->WorldBounds(box.lower, box.upper)) continue;
+            // Room for rounding: a grazing ray is cast rather than skipped.
+            constexpr glm::vec3 slack{0.05f};
+            enemyBounds.push_back({box.lower - slack, box.upper + slack});
+        }
+    }
+}
+
 UnitBase* AimSystem::CurrentTarget() const {
     for (const auto& target : targets)
         if (UnitBase* unit = target.Get()) return unit;
@@ -80,9 +135,30 @@ void AimSystem::OnUpdate() {
     hasUnitInHit = false;
     glm::vec3 origin = body.Position() + rayGroundOffset;
     RayDirections(body.Forward(), rayDirections);
-    // The whole fan against one state of the world (nothing moves between
-    // its rays), so the colliders' poses reach the physics once a frame.
-    physics.RaycastEach(origin, rayDirections, Platform::PhysicsWorld::Unlimited,
+    // Only the rays that pass some enemy's box, as far as the farthest box
+    // along any of them: a hit beyond it is no enemy, and a shorter ray has
+    // the same first hit up to there.
+    GatherEnemyBounds(*unit);
+    castDirections.clear();
+    float reach = 0.0f;
+    for (const glm::vec3& direction : rayDirections) {
+        float length = glm::length(direction);
+        if (!(length > 0.0f)) continue;
+        glm::vec3 along = direction / length;
+        float farthest = -1.0f;
+        for (const Bounds& box : enemyBounds)
+            farthest =
+                std::max(farthest, RayExit(origin, along, Platform::PhysicsWorld::MaxRayDistance,
+                                           box.lower, box.upper));
+        if (farthest < 0.0f) continue;
+        castDirections.push_back(direction);
+        reach = std::max(reach, farthest);
+    }
+    // The rays against one state of the world (nothing moves between them),
+    // so the colliders' poses reach the physics once a frame. It runs with
+    // no ray too: that push is what the next step builds on every frame.
+    physics.RaycastEach(origin, castDirections,
+                        castDirections.empty() ? Platform::PhysicsWorld::Unlimited : reach + 0.1f,
                         Platform::PhysicsWorld::DefaultRaycastLayers, rayHits);
     for (const Platform::RaycastHit& hit : rayHits) {
         // Only the first collider counts: a wall or a team-mate in front

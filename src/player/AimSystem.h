@@ -8,6 +8,12 @@
 // enemy in every frame, even when no ray finds the target itself any more.
 // Only a frame with no enemy in the fan resets the choice; the anchor then
 // returns to its rest rotation.
+//
+// Rays are cast only where they can matter: a ray whose line passes no
+// collider of another team's character cannot find an enemy, so it is not
+// cast, and the others stop just past the farthest such collider along
+// them (whatever lies beyond is hidden or no enemy). The fan finds what the
+// full fan would.
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -57,14 +63,39 @@ public:
     void OnUpdate() override;
     void VisitFields(Platform::FieldVisitor& v) override;
 
+    // How far along the ray from `origin` along unit `direction` (at most
+    // `length`) it leaves the box, or a negative value when it misses it.
+    static float RayExit(const glm::vec3& origin, const glm::vec3& direction, float length,
+                         const glm::vec3& lower, const glm::vec3& upper);
+
 private:
+    // Fills enemyBounds for the character `unit` aims from.
+    void GatherEnemyBounds(const UnitBase& unit);
+
     std::int32_t rayCount = 5;
     std::int32_t rayMinimum = 3;
     std::int32_t rayMaximum = 2;
     glm::quat originalRotate{1.0f, 0.0f, 0.0f, 0.0f};
     std::vector<Platform::Ref<UnitBase>> targets;
     std::vector<glm::vec3> rayDirections;       // this frame's, kept to allocate nothing
-    std::vector<Platform::RaycastHit> rayHits;  // one per direction, likewise
+    std::vector<Platform::RaycastHit> rayHits;  // one per cast direction, likewise
+    // Boxes around the colliders of other teams' characters this frame.
+    struct Bounds {
+        glm::vec3 lower, upper;
+    };
+    std::vector<Bounds> enemyBounds;
+    std::vector<UnitBase*> units;  // the scene's characters, likewise
+    // The colliders on each character's object, read again only when its
+    // component list changed (components join at its end or leave it):
+    // finding them takes a type test per component.
+    struct UnitColliders {
+        Platform::Ref<UnitBase> unit;
+        std::size_t componentCount = 0;
+        Platform::Ref<Platform::Component> lastComponent;
+        std::vector<Platform::Ref<Platform::Collider>> colliders;
+    };
+    std::vector<UnitColliders> unitColliders;  // in the order of `units`
+    std::vector<glm::vec3> castDirections;     // the fan's rays that can reach an enemy
     bool hasUnitInHit = false;
     std::int64_t lastUpdateFrame = -1;
 };

@@ -3,7 +3,9 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/detail/BulletMath.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
 
 namespace Platform {
 
@@ -35,6 +37,21 @@ void Collider::ShapeChanged() {
     else if (IsActiveAndEnabled())
         // It could not join with the old fields; try again with the new ones.
         GetScene().GetService<PhysicsWorld>().AddCollider(*this);
+}
+
+bool Collider::WorldBounds(glm::vec3& lower, glm::vec3& upper) const {
+    if (!inWorld || !shape) return false;
+    // The pose a query pushes before it runs (the same as the step's), with
+    // the shape as built: a scale change reaches the shape only at the step.
+    const Transform& transform = GetTransform();
+    glm::quat rotation = transform.Rotation();
+    btVector3 low, high;
+    shape->getAabb(
+        detail::ToBullet(transform.Position() + rotation * (center * builtScale), rotation), low,
+        high);
+    lower = detail::ToGlm(low);
+    upper = detail::ToGlm(high);
+    return true;
 }
 
 void Collider::OnEnable() {

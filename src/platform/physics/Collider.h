@@ -55,6 +55,10 @@ public:
     // The Rigidbody it carries, or nullptr when it is static or an extra
     // collider of its object.
     Rigidbody* AttachedRigidbody() const { return body; }
+    // The world-axis box around its shape (Bullet's margin included) at its
+    // object's pose now, which is where the next query finds it; false when
+    // it is not in the world. For cheap checks before a query.
+    bool WorldBounds(glm::vec3& lower, glm::vec3& upper) const;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -1,8 +1,10 @@
 // The aim fan: its directions, what blocks a ray, and the sticky target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
+#include <random>
 
 #include "game/player/PlayerFixture.h"
 #include "player/AimSystem.h"
@@ -163,6 +165,117 @@ TEST_F(AimSystemTest, TheFanTurnsWithTheCharacter) {
     player->GetTransform().SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
     Frame();
     EXPECT_EQ(aim->CurrentTarget(), &enemy);
+}
+
+TEST_F(AimSystemTest, AColliderAddedToACharacterLaterCounts) {
+    // Out of the fan, until a box on its object reaches into it.
+    UnitBase& enemy =
+        Enemy({8 * std::sin(glm::radians(40.0f)), 0, 8 * std::cos(glm::radians(40.0f))});
+    EnterGame();
+    Frame();
+    ASSERT_EQ(aim->CurrentTarget(), nullptr);
+    auto& box = enemy.GetSceneObject().AddComponent<Platform::BoxCollider>();
+    box.SetSize({6, 2, 1});
+    box.SetCenter({-3, 1, 0});
+    Frame();
+    EXPECT_EQ(aim->CurrentTarget(), &enemy);
+}
+
+// The aim casts only the rays that pass near another team's character, and
+// only as far as the farthest one: over seeded layouts of enemies near the
+// edges of rays, far off, overlapping the player, behind walls and
+// team-mates, it must find exactly what the whole fan finds with rays longer
+// than the layout. Bullet's long rays now and then report a capsule they
+// only graze tens of metres past it; the aim's shorter rays stop before
+// such a point, so layouts where the whole fan reports one are left out.
+TEST_F(AimSystemTest, FindsWhatTheWholeFanFinds) {
+    constexpr float BeyondTheLayout = 100.0f;
+    std::mt19937 random(20261224);
+    auto uniform = [&](float low, float high) {
+        return std::uniform_real_distribution<float>(low, high)(random);
+    };
+    std::vector<UnitBase*> others;
+    for (int i = 0; i < 7; ++i) others.push_back(&Enemy({0, 0, -10.0f - 2.0f * i}));
+    for (int i = 0; i < 2; ++i) others.push_back(&TeamMate({3, 0, -10.0f - 2.0f * i}));
+    std::vector<Platform::SceneObject*> walls;
+    for (int i = 0; i < 2; ++i) {
+        Platform::SceneObject& wall = scene.CreateObject("Wall");
+        wall.GetTransform().SetLocalScale({3, 2, 0.3f});
+        wall.GetTransform().SetPosition({-6, 1, -10.0f - 2.0f * i});
+        wall.AddComponent<Platform::BoxCollider>();
+        walls.push_back(&wall);
+    }
+    // The whole fan, cast right after the aim in the same frame (the
+    // navigation moves characters later in the frame).
+    auto& physics = scene.GetService<Platform::PhysicsWorld>();
+    std::vector<Platform::RaycastHit> hits;
+    std::vector<UnitBase*> expected;
+    bool grazed = false;
+    auto& afterAim = AddSystem<VantorTest::Recorder<1>>(*game, "AfterAim");
+    afterAim.onHook = [&](const std::string& hook) {
+        if (hook != "OnUpdate") return;
+        expected.clear();
+        grazed = false;
+        physics.RaycastEach(player->GetTransform().Position() + aim->rayGroundOffset,
+                            aim->RayDirections(player->GetTransform().Forward()), BeyondTheLayout,
+                            Platform::PhysicsWorld::DefaultRaycastLayers, hits);
+        for (const Platform::RaycastHit& hit : hits) {
+            if (!hit.collider) continue;
+            glm::vec3 lower, upper;
+            ASSERT_TRUE(hit.collider->WorldBounds(lower, upper));
+            if (glm::any(glm::lessThan(hit.point, lower - 0.1f)) ||
+                glm::any(glm::greaterThan(hit.point, upper + 0.1f)))
+                grazed = true;
+            auto* found = hit.collider->GetSceneObject().GetComponent<UnitBase>();
+            if (found && found->TeamID() != player->TeamID() &&
+                std::find(expected.begin(), expected.end(), found) == expected.end())
+                expected.push_back(found);
+        }
+    };
+    EnterGame();
+    const glm::vec3 up(0, 1, 0);
+    int layoutsWithATarget = 0;
+    for (int layout = 0; layout < 150; ++layout) {
+        // Everyone behind the player: a frame without an enemy in the fan
+        // resets the sticky choice, so each layout stands alone.
+        player->GetTransform().SetRotation(glm::quat(1, 0, 0, 0));
+        for (std::size_t i = 0; i < others.size(); ++i)
+            others[i]->GetTransform().SetPosition({2.0f * i - 8.0f, 0, -12});
+        for (auto* wall : walls) wall->GetTransform().SetPosition({0, -30, 0});
+        Frame();
+        ASSERT_TRUE(aim->Targets().empty()) << "layout " << layout;
+
+        float yaw = uniform(-180.0f, 180.0f);
+        player->GetTransform().SetRotation(glm::angleAxis(glm::radians(yaw), up));
+        for (UnitBase* other : others) {
+            // Around the fan (-30 to +10 degrees) and a little past it.
+            float bearing = glm::radians(yaw + uniform(-45.0f, 25.0f));
+            float distance = uniform(0.2f, 35.0f);
+            other->GetTransform().SetPosition(
+                {distance * std::sin(bearing), uniform(-0.8f, 0.8f), distance * std::cos(bearing)});
+            other->GetTransform().SetRotation(
+                glm::angleAxis(glm::radians(uniform(-180.0f, 180.0f)), up) *
+                glm::angleAxis(glm::radians(uniform(-60.0f, 60.0f)), glm::vec3(1, 0, 0)));
+        }
+        for (auto* wall : walls) {
+            float bearing = glm::radians(yaw + uniform(-40.0f, 20.0f));
+            float distance = uniform(2.0f, 15.0f);
+            wall->GetTransform().SetPosition(
+                {distance * std::sin(bearing), 1, distance * std::cos(bearing)});
+            wall->GetTransform().SetRotation(
+                glm::angleAxis(glm::radians(uniform(-180.0f, 180.0f)), up));
+        }
+        Frame();
+        if (grazed) continue;
+
+        std::vector<UnitBase*> actual;
+        for (const auto& target : aim->Targets()) actual.push_back(target.Get());
+        EXPECT_EQ(actual, expected) << "layout " << layout;
+        if (!expected.empty()) ++layoutsWithATarget;
+    }
+    // The layouts must show both outcomes for the comparison to mean much.
+    EXPECT_GT(layoutsWithATarget, 30);
+    EXPECT_LT(layoutsWithATarget, 120);
 }
 
 TEST_F(AimSystemTest, TheRingStandsAtTheTargetsFeetOnlyWhileTheAimHoldsIt) {
