@@ -2,13 +2,23 @@
 // and 20 kinematic trigger balls moving through them, through our layer
 // (scene, components, events) and on bare Bullet with the same bodies. The
 // difference is what the layer costs per step.
+//
+// MatchPairCensus plays the seeded 30-character battle and counts Bullet's
+// pairs after each frame: the counters are the pairs, manifolds and pairs
+// with a touching point per frame, and the table after the run splits them
+// by what meets what (body kind and shape of both sides). It measures no
+// speed: it shows where the narrowphase goes.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "SeededBattle.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -150,6 +160,57 @@ void BM_StepOnBareBullet(benchmark::State& state) {
     world.removeRigidBody(&floor);
 }
 BENCHMARK(BM_StepOnBareBullet)->Unit(benchmark::kMicrosecond);
+
+void BM_MatchPairCensus(benchmark::State& state) {
+    BenchBattle::SeededBattle battle;
+    if (!battle.ReachBattle()) {
+        state.SkipWithError("the battle did not start");
+        return;
+    }
+    std::map<std::string, PhysicsWorld::PairCount> sums;
+    long long frames = 0;
+    for (auto _ : state) {
+        if (!battle.InBattle()) break;  // decided: the frames so far count
+        battle.Frame();
+        Scene* scene = battle.scenes.Current();
+        if (!scene) break;
+        for (const PhysicsWorld::PairCount& count :
+             scene->GetService<PhysicsWorld>().CountPairs()) {
+            PhysicsWorld::PairCount& sum = sums[count.kinds];
+            sum.kinds = count.kinds;
+            sum.pairs += count.pairs;
+            sum.manifolds += count.manifolds;
+            sum.withPoints += count.withPoints;
+            sum.touching += count.touching;
+        }
+        ++frames;
+    }
+    if (frames == 0) return;
+    std::vector<PhysicsWorld::PairCount> table;
+    PhysicsWorld::PairCount all;
+    for (auto& [kinds, sum] : sums) {
+        table.push_back(sum);
+        all.pairs += sum.pairs;
+        all.manifolds += sum.manifolds;
+        all.withPoints += sum.withPoints;
+        all.touching += sum.touching;
+    }
+    std::sort(table.begin(), table.end(),
+              [](const auto& x, const auto& y) { return x.pairs > y.pairs; });
+    auto perFrame = [&](int n) { return static_cast<double>(n) / static_cast<double>(frames); };
+    std::fprintf(stderr, "\nBullet's pairs per frame over %lld battle frames:\n", frames);
+    std::fprintf(stderr, "%8s %9s %11s %9s  %s\n", "pairs", "manifolds", "with points", "touching",
+                 "what meets what");
+    for (const auto& row : table)
+        std::fprintf(stderr, "%8.1f %9.1f %11.1f %9.1f  %s\n", perFrame(row.pairs),
+                     perFrame(row.manifolds), perFrame(row.withPoints), perFrame(row.touching),
+                     row.kinds.c_str());
+    state.counters["pairs"] = perFrame(all.pairs);
+    state.counters["manifolds"] = perFrame(all.manifolds);
+    state.counters["with_points"] = perFrame(all.withPoints);
+    state.counters["touching"] = perFrame(all.touching);
+}
+BENCHMARK(BM_MatchPairCensus)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 
 }  // namespace
 

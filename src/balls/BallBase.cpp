@@ -50,6 +50,10 @@ void BallBase::OnCreate() {
     if (!CollisionListener)
         Platform::Log::Error("balls", "[{}] {}.CollisionListener is not set on the ball template",
                              GetSceneObject().Path(), Platform::TypeNameOf(*this));
+    // Subscribed with the ball (pooled balls are made at the level's load)
+    // rather than at its first throw mid-battle; contacts count only while
+    // it listens, from a throw to its burst.
+    SubscribeToTrigger();
     if (!MeshRenderer)
         Platform::Log::Error("balls", "[{}] {}.MeshRenderer is not set on the ball template",
                              GetSceneObject().Path(), Platform::TypeNameOf(*this));
@@ -68,13 +72,17 @@ void BallBase::Initialize() {
     Platform::Tween::LocalScale(t, 1.0f, GrowInSeconds).SetEase(Platform::Ease::OutBounce);
 }
 
-void BallBase::Shoot() {
-    // Subscribed at the first throw and kept for the ball's life (a pooled
-    // ball is thrown again and again); contacts count only while listening.
+void BallBase::SubscribeToTrigger() {
     if (CollisionListener && !subscribed) {
         CollisionListener->TriggerEnterEvent.Subscribe(this, &BallBase::TriggerEnter);
         subscribed = true;
     }
+}
+
+void BallBase::Shoot() {
+    // Kept for the ball's life (a pooled ball is thrown again and again); a
+    // listener set after the ball was made is subscribed here.
+    SubscribeToTrigger();
     listening = true;
     flying = true;
     StartRoutine(FlyingSimulation());

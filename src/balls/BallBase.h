@@ -104,14 +104,15 @@ protected:
 
 private:
     void TriggerEnter(Platform::Transform& obj);
+    void SubscribeToTrigger();
     Platform::Routine FlyingSimulation();
     // Stops handling contacts (the subscription stays for the next throw).
     void Unsubscribe();
 
     std::int32_t teamID = 0;
     bool flying = false;
-    // TriggerEnter is on the listener's event (from the first throw on), and
-    // handles contacts (from a throw to the burst).
+    // TriggerEnter is on the listener's event (from the ball's creation on),
+    // and handles contacts (from a throw to the burst).
     bool subscribed = false;
     bool listening = false;
 };

@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/PhysicsMemory.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/pool/ObjectPool.h"
 #include "platform/render/Renderer.h"
@@ -95,6 +96,10 @@ void BallSpawnerSystem::OnInit() {
     if (game)
         for (BallSpawner* spawner : spawners) game->BallSpawns.emplace_back(spawner);
     PrewarmPool(spawners);
+    ReserveLists(spawners.size());
+    // The crowd's ragdolls wait out of the physics world until they fall;
+    // what their first falls ask of Bullet is made ready with the level.
+    Platform::PhysicsMemory::ReserveForKeptOutBodies(GetScene());
     for (BallSpawner* spawner : spawners) {
         PaintPad(*spawner);
         CreateBall(*spawner);
@@ -110,6 +115,17 @@ void BallSpawnerSystem::OnInit() {
         }
         StartRoutine(SpawningTamer(Platform::Ref<BallSpawner>(spawner)));
     }
+}
+
+void BallSpawnerSystem::ReserveLists(std::size_t levelSpawners) {
+    // Each team may come to hold every spawner there is; a burst's searches
+    // meet a handful. Made at the load, so that planting mid-battle does
+    // not grow them.
+    std::size_t most = levelSpawners + static_cast<std::size_t>(std::max(0, PooledSpawners));
+    for (auto& [team, list] : spawnersTeam) list.reserve(most);
+    if (nearLists.empty()) nearLists.emplace_back();
+    nearLists.front().found.reserve(ReservedNearColliders);
+    nearLists.front().near.reserve(ReservedNearColliders);
 }
 
 void BallSpawnerSystem::PrewarmPool(const std::vector<BallSpawner*>& levelSpawners) {

@@ -82,6 +82,7 @@ public:
 
 private:
     void PrewarmPool(const std::vector<BallSpawner*>& levelSpawners);
+    void ReserveLists(std::size_t levelSpawners);
     void CreateBall(BallSpawner& spawner);
     Platform::Routine SpawningTamer(Platform::Ref<BallSpawner> spawner);
     void RemoveSpawner(BallSpawner& spawner);
@@ -100,6 +101,7 @@ private:
         std::vector<Platform::Ref<BallSpawner>> near;
     };
     std::deque<NearLists> nearLists;  // a deque: a nested burst adding a set moves no other
+    static constexpr std::size_t ReservedNearColliders = 64;
     std::size_t plantingDepth = 0;
 };
 

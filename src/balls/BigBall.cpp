@@ -15,6 +15,14 @@ void BigBall::VisitFields(Platform::FieldVisitor& v) {
     v.Field("DamageRadius", DamageRadius);
 }
 
+void BigBall::OnCreate() {
+    BallBase::OnCreate();
+    // Pooled balls are made at the level's load: their first burst then
+    // grows no list mid-battle.
+    found.reserve(ReservedHits);
+    units.reserve(ReservedHits);
+}
+
 void BigBall::HitUnit(Platform::Transform& hitTarget) {
     (void)hitTarget;
     // The thrower's team now, not the ball's: a thrower converted during the

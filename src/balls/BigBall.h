@@ -20,8 +20,11 @@ public:
 
     void HitUnit(Platform::Transform& hitTarget) override;
     void VisitFields(Platform::FieldVisitor& v) override;
+    void OnCreate() override;
 
 private:
+    // Room made with the ball for a burst in the thick of a crowd.
+    static constexpr std::size_t ReservedHits = 32;
     // The burst's search, into lists the ball keeps for its next burst.
     std::vector<Platform::Collider*> found;
     std::vector<Platform::Ref<UnitBase>> units;

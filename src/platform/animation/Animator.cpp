@@ -79,6 +79,9 @@ Animator::Parameter& Animator::Obtain(std::string_view name, Kind kind) {
         }
         return *p;
     }
+    // Room for a character's whole set at its first parameter (set while the
+    // level loads), so that one first set mid-battle does not grow the list.
+    if (parameters.capacity() == 0) parameters.reserve(ReservedParameters);
     parameters.push_back(Parameter{std::string(name), kind});
     return parameters.back();
 }

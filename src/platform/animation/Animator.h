@@ -140,6 +140,7 @@ private:
     Pose Compose() const;
     void Write(const Pose& pose);
 
+    static constexpr std::size_t ReservedParameters = 16;
     std::vector<Parameter> parameters;
     std::array<Bone, BoneCount> bones;
     bool bound = false;

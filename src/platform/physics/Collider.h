@@ -117,6 +117,11 @@ private:
     std::uint32_t heardContacts = 0;
     std::size_t heardComponentCount = 0;
     const Component* heardLastComponent = nullptr;
+    // Its Bullet body's pose at the last step's collision detection.
+    glm::vec3 steppedOrigin{0.0f};
+    glm::quat steppedRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    // The world's step count when it last joined (re-adding keeps it).
+    std::uint64_t joinedStep = 0;
 };
 
 }  // namespace Platform

@@ -1,13 +1,19 @@
 #include "platform/physics/PhysicsMemory.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <LinearMath/btAlignedAllocator.h>
+#include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/physics/Joint.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/routines/RecycledBlocks.h"
+#include "platform/scene/Scene.h"
 
 namespace Platform::PhysicsMemory {
 namespace {
@@ -97,6 +103,63 @@ void Free(void* block) noexcept {
 
 std::size_t BlocksInUse() {
     return inUse.load(std::memory_order_relaxed);
+}
+
+namespace {
+
+// Blocks taken for a reservation, chained through themselves.
+struct Taken {
+    Taken* next;
+};
+
+void Take(std::size_t size, std::size_t count, Taken*& taken) {
+    for (std::size_t i = 0; i < count; ++i) {
+        auto* block = static_cast<Taken*>(Allocate(std::max(size, sizeof(Taken)), 16));
+        block->next = taken;
+        taken = block;
+    }
+}
+
+void GiveBack(Taken* taken) {
+    while (taken) {
+        Taken* next = taken->next;
+        Free(taken);
+        taken = next;
+    }
+}
+
+}  // namespace
+
+void Reserve(std::size_t size, std::size_t count) {
+    // All taken before any is given back, so that `count` are kept at once.
+    Taken* taken = nullptr;
+    Take(size, count, taken);
+    GiveBack(taken);
+}
+
+void ReserveForKeptOutBodies(const Scene& scene) {
+    std::size_t bodies = 0;
+    for (const Rigidbody* body : scene.FindAll<Rigidbody>(true))
+        if (!body->DetectCollisions()) ++bodies;
+    std::size_t joints = scene.FindAll<Joint>(true).size();
+    if (bodies == 0 && joints == 0) return;
+    constexpr std::size_t shape =
+        std::max({sizeof(btCapsuleShape), sizeof(btBoxShape), sizeof(btSphereShape)});
+    constexpr std::size_t constraint =
+        std::max(sizeof(btConeTwistConstraint), sizeof(btHingeConstraint));
+    // Sizes that share a list add up: everything is taken before any of it
+    // is given back.
+    Taken* taken = nullptr;
+    Take(sizeof(btRigidBody), bodies, taken);
+    Take(shape, bodies, taken);
+    Take(sizeof(btDbvtProxy), bodies, taken);
+    // A leaf and the inner node above it for each body that comes in.
+    Take(sizeof(btDbvtNode), 2 * bodies, taken);
+    Take(constraint, joints, taken);
+    // Both bodies of a joint grow their list of constraints: one, then two.
+    Take(sizeof(btTypedConstraint*), 2 * joints, taken);
+    Take(2 * sizeof(btTypedConstraint*), 2 * joints, taken);
+    GiveBack(taken);
 }
 
 }  // namespace Platform::PhysicsMemory

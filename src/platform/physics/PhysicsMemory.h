@@ -18,6 +18,10 @@
 // What the recycled lists keep is bounded by their own limits.
 #include <cstddef>
 
+namespace Platform {
+class Scene;
+}
+
 namespace Platform::PhysicsMemory {
 
 // Routes Bullet's allocations here. Done once when the library loads;
@@ -33,5 +37,17 @@ void Free(void* block) noexcept;
 
 // Blocks handed to Bullet that it has not given back yet, on every thread.
 std::size_t BlocksInUse();
+
+// Makes `count` blocks of `size` bytes ready on this thread, so that the
+// next requests of that size do not reach the heap (as far as the recycled
+// lists keep blocks).
+void Reserve(std::size_t size, std::size_t count);
+
+// Makes ready, at a level's load, what the first fall of the scene's bodies
+// kept out of the world will ask of Bullet: for each such body its Bullet
+// body, shape, broadphase proxy and tree nodes; for each joint its
+// constraint and the growth of its bodies' constraint lists. A crowd's
+// first falls then reuse these instead of reaching the heap mid-battle.
+void ReserveForKeptOutBodies(const Scene& scene);
 
 }  // namespace Platform::PhysicsMemory

@@ -209,6 +209,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
 
     InsertIntoBullet(collider);
     collider.inWorld = true;
+    collider.joinedStep = stepCount;
     collider.worldIndex = colliders.size();
     colliders.push_back(&collider);
     jointsMayBuild = true;
@@ -309,7 +310,8 @@ void PhysicsWorld::InsertIntoBullet(Collider& collider) {
 bool PhysicsWorld::ReadListeners(Collider& collider) {
     const auto& components = collider.GetSceneObject().Components();
     std::uint32_t heard = 0;
-    for (const auto& component : components) heard |= TypeRegistry::ContactHooksOf(*component);
+    for (const auto& component : components)
+        heard |= component->HeardContacts(TypeRegistry::ContactHooksOf(*component));
     bool more = (heard & ~collider.heardContacts) != 0;
     collider.heardContacts = heard;
     collider.heardComponentCount = components.size();
@@ -325,6 +327,155 @@ void PhysicsWorld::MarkPairFlags(Collider& collider) {
     if (collider.heardContacts & HearsTriggers) flags |= PairHearsTriggers;
     if (collider.heardContacts & HearsCollisions) flags |= PairHearsCollisions;
     collider.bulletBody->setUserIndex2(flags);
+}
+
+void PhysicsWorld::ContactHearingChanged(const SceneObject& object) {
+    if (scene.IsShuttingDown()) return;
+    for (const auto& component : object.Components()) {
+        auto* collider = dynamic_cast<Collider*>(component.get());
+        if (!collider || collider->world != this || !collider->inWorld) continue;
+        std::uint32_t before = collider->heardContacts;
+        ReadListeners(*collider);
+        if (collider->heardContacts == before) continue;
+        MarkPairFlags(*collider);
+        // In place rather than re-added: the pairs that stay keep their
+        // manifolds (and with them when their exits come).
+        if ((collider->heardContacts & ~before) != 0) AddAllowedPairs(*collider);
+        if ((before & ~collider->heardContacts) != 0) DropRefusedPairs(*collider);
+    }
+}
+
+namespace {
+
+// Every proxy of a broadphase tree whose bounds overlap a volume.
+struct ProxiesOverlapping final : btDbvt::ICollide {
+    const btBroadphaseProxy* self = nullptr;
+    std::vector<btBroadphaseProxy*>* found = nullptr;
+    void Process(const btDbvtNode* leaf) override {
+        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        if (proxy != self) found->push_back(proxy);
+    }
+};
+
+}  // namespace
+
+void PhysicsWorld::AddAllowedPairs(Collider& collider) {
+    auto* proxy = static_cast<btDbvtProxy*>(collider.bulletBody->getBroadphaseHandle());
+    if (!proxy || !proxy->leaf) return;
+    btOverlappingPairCache& cache = *broadphase->getOverlappingPairCache();
+    std::vector<btBroadphaseProxy*>& near = proxyScratch;
+    near.clear();
+    // What the broadphase itself would pair: the trees' bounds (with their
+    // margin and the motion ahead) against this proxy's.
+    ProxiesOverlapping query;
+    query.self = proxy;
+    query.found = &near;
+    for (btDbvt& tree : broadphase->m_sets) tree.collideTV(tree.m_root, proxy->leaf->volume, query);
+
+    for (btBroadphaseProxy* other : near) {
+        if (cache.findPair(proxy, other)) continue;
+        if (!cache.addOverlappingPair(proxy, other)) continue;  // refused
+        // Touching already? Then it has touched since the last step, as far
+        // as anyone can tell: measured at the poses of that step, which
+        // queries since may have moved in Bullet. Only when both sides have
+        // been through a step: a pair made at a collider's first step
+        // raises its enter there.
+        auto* otherCollider = static_cast<Collider*>(
+            static_cast<btCollisionObject*>(other->m_clientObject)->getUserPointer());
+        if (!otherCollider || collider.joinedStep >= stepCount ||
+            otherCollider->joinedStep >= stepCount)
+            continue;
+        Contact contact;
+        if (TouchedAtLastStep(collider, *otherCollider, contact)) {
+            auto at = std::lower_bound(
+                contacts.begin(), contacts.end(), contact.key,
+                [](const Contact& c, const ContactKey& key) { return c.key < key; });
+            if (at == contacts.end() || !(at->key == contact.key))
+                contacts.insert(at, std::move(contact));
+        }
+    }
+    near.clear();
+}
+
+namespace {
+
+// The deepest point of a pair's closest-point test, touching only at a
+// distance of 0 or less, as the step's contacts count them.
+struct DeepestPoint final : btManifoldResult {
+    bool touching = false;
+    btScalar depth = 0;
+    btVector3 pointOnB{0, 0, 0};
+    btVector3 normalOnB{0, 1, 0};
+    DeepestPoint(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b)
+        : btManifoldResult(a, b) {}
+    void addContactPoint(const btVector3& normal, const btVector3& point,
+                         btScalar distance) override {
+        if (distance > 0 || (touching && distance >= depth)) return;
+        touching = true;
+        depth = distance;
+        pointOnB = point;
+        normalOnB = normal;
+    }
+};
+
+}  // namespace
+
+bool PhysicsWorld::TouchedAtLastStep(const Collider& a, const Collider& b, Contact& contact) {
+    bool trigger = a.isTrigger || b.isTrigger;
+    if (!trigger && a.kind == Collider::Kind::Static && b.kind == Collider::Kind::Static)
+        return false;
+    btTransform poseA = ToBullet(a.steppedOrigin, a.steppedRotation);
+    btTransform poseB = ToBullet(b.steppedOrigin, b.steppedRotation);
+    btCollisionObjectWrapper wrapA(nullptr, a.shape.get(), a.bulletBody.get(), poseA, -1, -1);
+    btCollisionObjectWrapper wrapB(nullptr, b.shape.get(), b.bulletBody.get(), poseB, -1, -1);
+    btCollisionAlgorithm* algorithm =
+        dispatcher->findAlgorithm(&wrapA, &wrapB, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+    if (!algorithm) return false;
+    DeepestPoint result(&wrapA, &wrapB);
+    algorithm->processCollision(&wrapA, &wrapB, dynamicsWorld->getDispatchInfo(), &result);
+    algorithm->~btCollisionAlgorithm();
+    dispatcher->freeCollisionAlgorithm(algorithm);
+    if (!result.touching) return false;
+
+    // As TouchingContact reads a manifold's point (A = a, B = b).
+    btVector3 pointOnA = result.pointOnB + result.normalOnB * result.depth;
+    glm::vec3 where = ToGlm((pointOnA + result.pointOnB) * 0.5f);
+    auto velocityAt = [&where](const Collider& collider, const btTransform& pose) {
+        if (collider.kind == Collider::Kind::Static) return glm::vec3(0.0f);
+        glm::vec3 arm = where - ToGlm(pose.getOrigin());
+        return collider.approachVelocity + glm::cross(collider.approachAngularVelocity, arm);
+    };
+    bool aIsLow = a.id < b.id;
+    contact.trigger = trigger;
+    contact.key = aIsLow ? ContactKey{a.id, b.id} : ContactKey{b.id, a.id};
+    contact.low = Ref<Collider>(const_cast<Collider*>(aIsLow ? &a : &b));
+    contact.high = Ref<Collider>(const_cast<Collider*>(aIsLow ? &b : &a));
+    contact.point = where;
+    glm::vec3 normalTowardsA = glm::normalize(ToGlm(result.normalOnB));
+    contact.normalOnLow = aIsLow ? normalTowardsA : -normalTowardsA;
+    glm::vec3 velocityA = velocityAt(a, poseA), velocityB = velocityAt(b, poseB);
+    contact.velocityLow = aIsLow ? velocityA : velocityB;
+    contact.velocityHigh = aIsLow ? velocityB : velocityA;
+    return true;
+}
+
+void PhysicsWorld::DropRefusedPairs(Collider& collider) {
+    btBroadphaseProxy* proxy = collider.bulletBody->getBroadphaseHandle();
+    if (!proxy) return;
+    btOverlappingPairCache& cache = *broadphase->getOverlappingPairCache();
+    std::vector<btBroadphaseProxy*>& refused = proxyScratch;
+    refused.clear();
+    btBroadphasePairArray& pairs = cache.getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        btBroadphasePair& pair = pairs[i];
+        if (pair.m_pProxy0 != proxy && pair.m_pProxy1 != proxy) continue;
+        btBroadphaseProxy* other = pair.m_pProxy0 == proxy ? pair.m_pProxy1 : pair.m_pProxy0;
+        if (!pairFilter->needBroadphaseCollision(proxy, other)) refused.push_back(other);
+    }
+    // Their contacts end at the next step's diff; nobody hears the exits.
+    for (btBroadphaseProxy* other : refused)
+        cache.removeOverlappingPair(proxy, other, dispatcher.get());
+    refused.clear();
 }
 
 void PhysicsWorld::RemoveFromBullet(Collider& collider) {
@@ -737,10 +888,15 @@ void PhysicsWorld::OnFixedStep(float fixedDeltaTime) {
     PushTransforms(true);
     ApplyPendingAccelerations(fixedDeltaTime);
     for (Collider* collider : colliders) {
-        collider->approachVelocity = ToGlm(collider->bulletBody->getLinearVelocity());
-        collider->approachAngularVelocity = ToGlm(collider->bulletBody->getAngularVelocity());
+        const btRigidBody& body = *collider->bulletBody;
+        collider->approachVelocity = ToGlm(body.getLinearVelocity());
+        collider->approachAngularVelocity = ToGlm(body.getAngularVelocity());
+        // The pose this step's contacts are found at.
+        collider->steppedOrigin = ToGlm(body.getWorldTransform().getOrigin());
+        collider->steppedRotation = ToGlm(body.getWorldTransform().getRotation());
     }
     dynamicsWorld->stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
+    ++stepCount;
     WriteBackDynamicPoses();
     CollectContacts(touchingScratch);
     DiffContacts(touchingScratch);
@@ -752,59 +908,63 @@ void PhysicsWorld::CollectContacts(std::vector<Contact>& touching) const {
     // Bullet keeps one manifold per touching pair and no history of enters
     // and exits, so we take the set of touching pairs each step and diff it.
     touching.clear();
-    auto velocityAt = [](const Collider& collider, const btVector3& point) {
-        if (collider.kind == Collider::Kind::Static) return glm::vec3(0.0f);
-        glm::vec3 arm = ToGlm(point - collider.bulletBody->getCenterOfMassPosition());
-        return collider.approachVelocity + glm::cross(collider.approachAngularVelocity, arm);
-    };
     int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
-        const btCollisionObject* objectA = manifold->getBody0();
-        const btCollisionObject* objectB = manifold->getBody1();
-        auto* a = static_cast<Collider*>(objectA->getUserPointer());
-        auto* b = static_cast<Collider*>(objectB->getUserPointer());
-        if (!a || !b || a == b) continue;
-        bool trigger = a->isTrigger || b->isTrigger;
-        if (!trigger && a->kind == Collider::Kind::Static && b->kind == Collider::Kind::Static)
-            continue;
-        // Bullet keeps near misses at a small positive distance: those don't
-        // touch. But its solver stops a solid impact before the shapes
-        // overlap, so a point it pushed on touches too; otherwise the enter
-        // would come a step after the bounce.
-        int deepest = -1;
-        for (int p = 0; p < manifold->getNumContacts(); ++p) {
-            const btManifoldPoint& candidate = manifold->getContactPoint(p);
-            bool touches = candidate.getDistance() <= 0.0f ||
-                           (!trigger && candidate.getAppliedImpulse() > 0.0f);
-            if (touches && (deepest < 0 || candidate.getDistance() <
-                                               manifold->getContactPoint(deepest).getDistance()))
-                deepest = p;
-        }
-        if (deepest < 0) continue;
-
-        const btManifoldPoint& point = manifold->getContactPoint(deepest);
-        btVector3 where = (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
-        bool aIsLow = a->id < b->id;
         Contact contact;
-        contact.trigger = trigger;
-        contact.key = aIsLow ? ContactKey{a->id, b->id} : ContactKey{b->id, a->id};
-        contact.low = Ref<Collider>(aIsLow ? a : b);
-        contact.high = Ref<Collider>(aIsLow ? b : a);
-        contact.point = ToGlm(where);
-        // Bullet's normal lies on B and points towards A.
-        glm::vec3 normalTowardsA = glm::normalize(ToGlm(point.m_normalWorldOnB));
-        contact.normalOnLow = aIsLow ? normalTowardsA : -normalTowardsA;
-        glm::vec3 velocityA = velocityAt(*a, where), velocityB = velocityAt(*b, where);
-        contact.velocityLow = aIsLow ? velocityA : velocityB;
-        contact.velocityHigh = aIsLow ? velocityB : velocityA;
-        touching.push_back(std::move(contact));
+        if (TouchingContact(*dispatcher->getManifoldByIndexInternal(i), contact))
+            touching.push_back(std::move(contact));
     }
     std::sort(touching.begin(), touching.end(),
               [](const Contact& x, const Contact& y) { return x.key < y.key; });
     touching.erase(std::unique(touching.begin(), touching.end(),
                                [](const Contact& x, const Contact& y) { return x.key == y.key; }),
                    touching.end());
+}
+
+bool PhysicsWorld::TouchingContact(const btPersistentManifold& manifold, Contact& contact) const {
+    auto velocityAt = [](const Collider& collider, const btVector3& point) {
+        if (collider.kind == Collider::Kind::Static) return glm::vec3(0.0f);
+        glm::vec3 arm = ToGlm(point - collider.bulletBody->getCenterOfMassPosition());
+        return collider.approachVelocity + glm::cross(collider.approachAngularVelocity, arm);
+    };
+    const btCollisionObject* objectA = manifold.getBody0();
+    const btCollisionObject* objectB = manifold.getBody1();
+    auto* a = static_cast<Collider*>(objectA->getUserPointer());
+    auto* b = static_cast<Collider*>(objectB->getUserPointer());
+    if (!a || !b || a == b) return false;
+    bool trigger = a->isTrigger || b->isTrigger;
+    if (!trigger && a->kind == Collider::Kind::Static && b->kind == Collider::Kind::Static)
+        return false;
+    // Bullet keeps near misses at a small positive distance: those don't
+    // touch. But its solver stops a solid impact before the shapes
+    // overlap, so a point it pushed on touches too; otherwise the enter
+    // would come a step after the bounce.
+    int deepest = -1;
+    for (int p = 0; p < manifold.getNumContacts(); ++p) {
+        const btManifoldPoint& candidate = manifold.getContactPoint(p);
+        bool touches =
+            candidate.getDistance() <= 0.0f || (!trigger && candidate.getAppliedImpulse() > 0.0f);
+        if (touches && (deepest < 0 ||
+                        candidate.getDistance() < manifold.getContactPoint(deepest).getDistance()))
+            deepest = p;
+    }
+    if (deepest < 0) return false;
+
+    const btManifoldPoint& point = manifold.getContactPoint(deepest);
+    btVector3 where = (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
+    bool aIsLow = a->id < b->id;
+    contact.trigger = trigger;
+    contact.key = aIsLow ? ContactKey{a->id, b->id} : ContactKey{b->id, a->id};
+    contact.low = Ref<Collider>(aIsLow ? a : b);
+    contact.high = Ref<Collider>(aIsLow ? b : a);
+    contact.point = ToGlm(where);
+    // Bullet's normal lies on B and points towards A.
+    glm::vec3 normalTowardsA = glm::normalize(ToGlm(point.m_normalWorldOnB));
+    contact.normalOnLow = aIsLow ? normalTowardsA : -normalTowardsA;
+    glm::vec3 velocityA = velocityAt(*a, where), velocityB = velocityAt(*b, where);
+    contact.velocityLow = aIsLow ? velocityA : velocityB;
+    contact.velocityHigh = aIsLow ? velocityB : velocityA;
+    return true;
 }
 
 void PhysicsWorld::DiffContacts(std::vector<Contact>& touching) {
@@ -930,6 +1090,72 @@ void PhysicsWorld::Deliver(const ContactEvent& event) {
     if (enter && (!contact.low || !contact.high)) return;
     notify(event.low, contact.low, event.high, contact.high, true);
     notify(event.high, contact.high, event.low, contact.low, false);
+}
+
+// --- Census -----------------------------------------------------------------
+
+namespace {
+
+std::string SideOf(const btCollisionObject& object) {
+    const auto* collider = static_cast<const Collider*>(object.getUserPointer());
+    std::string side = object.isStaticObject()      ? "static "
+                       : object.isKinematicObject() ? "kinematic "
+                                                    : "dynamic ";
+    switch (object.getCollisionShape()->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+            side += "box";
+            break;
+        case SPHERE_SHAPE_PROXYTYPE:
+            side += "sphere";
+            break;
+        case CAPSULE_SHAPE_PROXYTYPE:
+            side += "capsule";
+            break;
+        case TRIANGLE_MESH_SHAPE_PROXYTYPE:
+        case SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE:
+            side += "mesh";
+            break;
+        default:
+            side += object.getCollisionShape()->getName();
+            break;
+    }
+    if (collider && collider->IsTrigger()) side += " trigger";
+    return side;
+}
+
+}  // namespace
+
+std::vector<PhysicsWorld::PairCount> PhysicsWorld::CountPairs() const {
+    std::vector<PairCount> counts;
+    btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
+    btManifoldArray manifolds;
+    for (int i = 0; i < pairs.size(); ++i) {
+        const btBroadphasePair& pair = pairs[i];
+        std::string a = SideOf(*static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+        std::string b = SideOf(*static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+        std::string kinds = a < b ? a + " + " + b : b + " + " + a;
+        auto it = std::find_if(counts.begin(), counts.end(),
+                               [&](const PairCount& c) { return c.kinds == kinds; });
+        if (it == counts.end()) it = counts.insert(counts.end(), PairCount{kinds});
+        ++it->pairs;
+        if (!pair.m_algorithm) continue;
+        manifolds.resizeNoInitialize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        it->manifolds += manifolds.size();
+        bool points = false, touches = false;
+        for (int m = 0; m < manifolds.size(); ++m) {
+            for (int p = 0; p < manifolds[m]->getNumContacts(); ++p) {
+                points = true;
+                touches = touches || manifolds[m]->getContactPoint(p).getDistance() <= 0.0f;
+            }
+        }
+        it->withPoints += points;
+        it->touching += touches;
+    }
+    std::sort(counts.begin(), counts.end(), [](const PairCount& x, const PairCount& y) {
+        return x.pairs != y.pairs ? x.pairs > y.pairs : x.kinds < y.kinds;
+    });
+    return counts;
 }
 
 // --- Queries ----------------------------------------------------------------

@@ -41,6 +41,7 @@
 #include <glm/glm.hpp>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -55,10 +56,13 @@ class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btRigidBody;
 class btTransform;
+class btPersistentManifold;
+struct btBroadphaseProxy;
 
 namespace Platform {
 
 class Scene;
+class SceneObject;
 class Component;
 class Collider;
 class Rigidbody;
@@ -112,6 +116,15 @@ public:
     void OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& found,
                        std::uint32_t layerMask = DefaultRaycastLayers);
 
+    // A component on `object` hears other contacts now than it did
+    // (Component::HeardContacts): its colliders' pairs are re-filtered at
+    // once. Pairs it may now hear are made, and those already touching are
+    // taken as touching since the last step (no enter, an exit when they
+    // end), as a subscriber joining a listener that had heard all along
+    // would find them; pairs nobody hears any more are dropped, their exits
+    // heard by nobody.
+    void ContactHearingChanged(const SceneObject& object);
+
     // Pushes moved static and kinematic transforms into Bullet. Queries and
     // steps do it themselves; call it only when reading Bullet directly.
     void SyncTransforms();
@@ -120,6 +133,20 @@ public:
 
     // Colliders in the world now.
     std::size_t ColliderCount() const { return colliders.size(); }
+
+    // Bullet's pairs now, by what meets what, for tools and benchmarks that
+    // look for where the narrowphase goes. `kinds` names both sides, in
+    // alphabetical order, as body kind and shape ("kinematic capsule +
+    // static mesh", a trigger with " trigger" after its shape).
+    struct PairCount {
+        std::string kinds;
+        int pairs = 0;       // in the broadphase
+        int manifolds = 0;   // made by the narrowphase
+        int withPoints = 0;  // pairs whose manifolds hold a contact point
+        int touching = 0;    // of those, with a point at a distance of 0 or less
+    };
+    // Most pairs first.
+    std::vector<PairCount> CountPairs() const;
     // The Bullet world, for tools and benchmarks; game code stays on this
     // class's interface.
     btDiscreteDynamicsWorld& BulletWorld() { return *dynamicsWorld; }
@@ -173,6 +200,18 @@ private:
     // pair filter what it needs; true when the object hears more than before.
     bool ReadListeners(Collider& collider);
     void MarkPairFlags(Collider& collider);
+    // Makes the pairs the filter allows now between the collider and every
+    // proxy whose broadphase bounds overlap its own, keeping those there
+    // are; adopts the new ones already touching into `contacts`.
+    void AddAllowedPairs(Collider& collider);
+    // Drops the collider's pairs that the filter no longer allows.
+    void DropRefusedPairs(Collider& collider);
+    // Whether the two touched at the poses of the last step, and how (as
+    // TouchingContact, for a pair nothing pushes).
+    bool TouchedAtLastStep(const Collider& a, const Collider& b, Contact& contact);
+    // The pair's touching contact from its manifold; false when it does
+    // not touch (or is a pair of statics).
+    bool TouchingContact(const btPersistentManifold& manifold, Contact& contact) const;
     void RemoveFromBullet(Collider& collider);
     void ConfigureBody(Collider& collider);
     void ApplyGravity(Collider& collider);
@@ -223,6 +262,9 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> dynamicsWorld;
 
     int nextColliderId = 1;
+    // Steps run so far; a collider that joined at the current count has
+    // not been through one yet.
+    std::uint64_t stepCount = 0;
     std::vector<Collider*> colliders;  // in the world
     std::vector<Joint*> joints;        // enabled
     // Something happened since the last step that may let a waiting joint
@@ -240,6 +282,7 @@ private:
     std::vector<std::pair<int, Collider*>> movingScratch;
     std::vector<Ref<Component>> targetsScratch;
     std::vector<Joint*> detachedScratch;
+    std::vector<btBroadphaseProxy*> proxyScratch;
 };
 
 }  // namespace Platform

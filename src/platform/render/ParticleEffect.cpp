@@ -29,7 +29,15 @@ void ParticleEffect::VisitFields(FieldVisitor& v) {
 }
 
 void ParticleEffect::OnEnable() {
+    // A character's fall plays its effects for the first time mid-battle:
+    // their room is made when they are enabled, at the level's load.
+    ReserveParticles();
     if (playOnAwake) Play();
+}
+
+void ParticleEffect::ReserveParticles() {
+    auto most = static_cast<std::size_t>(std::clamp(maxParticles, 0, MaxReserved));
+    if (particles.capacity() < most) particles.reserve(most);
 }
 
 void ParticleEffect::OnDisable() {
@@ -73,12 +81,10 @@ float ParticleEffect::Random01() {
 }
 
 void ParticleEffect::Emit(int count) {
-    // Room for the most the effect can hold, once: bursts then never grow
-    // the list (a pooled effect keeps it for its next play).
-    if (count > 0) {
-        auto most = static_cast<std::size_t>(std::clamp(maxParticles, 0, MaxReserved));
-        if (particles.capacity() < most) particles.reserve(most);
-    }
+    // Room for the most the effect can hold, once (a limit raised since it
+    // was enabled): bursts then never grow the list, and a pooled effect
+    // keeps it for its next play.
+    if (count > 0) ReserveParticles();
     glm::vec3 centre = GetTransform().Position();
     for (int i = 0; i < count && static_cast<int>(particles.size()) < maxParticles; ++i) {
         // A uniform direction on the sphere, then a point inside the shape.

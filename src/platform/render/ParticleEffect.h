@@ -83,9 +83,11 @@ public:
     void Update() override;
 
 private:
-    // The particle list reserves up to this many at its first emission;
-    // an effect allowed more grows past it as it needs.
+    // The particle list reserves up to this many when the effect is enabled
+    // (or at an emission after its limit was raised); an effect allowed more
+    // grows past it as it needs.
     static constexpr std::int32_t MaxReserved = 4096;
+    void ReserveParticles();
     void Emit(int count);
     float Random01();
 

@@ -1,5 +1,6 @@
 #include "platform/routines/RecycledBlocks.h"
 
+#include <algorithm>
 #include <array>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -16,9 +17,12 @@ namespace {
 
 constexpr std::array<std::size_t, 6> kBucketSizes{64, 128, 256, 512, 1024, kLargestBucket};
 static_assert(kBucketSizes.back() == kLargestBucket);
-// A bucket keeps at most this many blocks; more are given back to the heap,
-// so a burst does not hold its peak for ever.
+// A bucket keeps at most this many blocks, or this many bytes where that is
+// more; more are given back to the heap, so a burst does not hold its peak
+// for ever. The bytes let a level's reservation for its crowd's physics
+// (hundreds of bodies and constraints of about a kilobyte) stay kept.
 constexpr std::size_t kMostKept = 512;
+constexpr std::size_t kMostKeptBytes = 1024 * 1024;
 // Blocks made for each bucket when a thread first asks: a battle's peak of
 // routines and tweens is reached mid-battle, and without them the frames
 // that reach a new peak would still go to the heap. About 80 KB a thread.
@@ -119,7 +123,7 @@ void Deallocate(void* block, std::size_t size) noexcept {
     if (b.inUse > 0) --b.inUse;
     int bucket = BucketOf(size);
     auto i = static_cast<std::size_t>(bucket);
-    if (bucket < 0 || b.kept[i] >= kMostKept) {
+    if (bucket < 0 || b.kept[i] >= std::max(kMostKept, kMostKeptBytes / kBucketSizes[i])) {
         ::operator delete(block);
         return;
     }

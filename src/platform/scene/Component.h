@@ -94,6 +94,12 @@ public:
     virtual void OnTriggerExit(Collider& other) { (void)other; }
     virtual void OnCollisionEnter(const Collision& collision) { (void)collision; }
     virtual void OnCollisionExit(const Collision& collision) { (void)collision; }
+    // The contacts this component hears now (ContactHookBits of
+    // TypeRegistry.h), given `typeHooks`, the hooks its class overrides.
+    // The physics world makes no pair that nobody would hear of. A
+    // component that passes contacts on only while someone listens returns
+    // less, and calls PhysicsWorld::ContactHearingChanged when that changes.
+    virtual std::uint32_t HeardContacts(std::uint32_t typeHooks) const { return typeHooks; }
     // The object's layer changed (colliders re-enter the physics world).
     virtual void OnLayerChanged() {}
 

@@ -95,6 +95,14 @@ public:
     // Live subscriptions (removed ones are not counted, even mid-raise).
     std::size_t Count() const { return listeners.Count(); }
 
+    // Calls watcher(context) after every subscription and every removal
+    // (a raise that finds a handler's owner gone removes it too), so that
+    // whoever raises the event can follow whether anyone listens without a
+    // cost per raise. One watcher per event; nullptr stops watching.
+    void WatchSubscriptions(void (*watcher)(void*), void* context) {
+        listeners.Watch(watcher, context);
+    }
+
 private:
     detail::ListenerList<Args...> listeners;
 };

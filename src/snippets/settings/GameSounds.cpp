@@ -21,6 +21,9 @@
 namespace Snippets::Settings {
 
 void GameSounds::OnStart() {
+    // The balls a battle has in play at once, with room made at the load.
+    activeBalls.reserve(ReservedBalls);
+    balls.reserve(ReservedBalls);
     Platform::Audio::SetMuted(!SettingsData::StoredSoundState());
     if (!bank) {
         Platform::Log::Error("audio",

@@ -78,6 +78,7 @@ private:
         bool held = false;
         std::uint64_t seen = 0;  // the last frame the ball was active
     };
+    static constexpr std::size_t ReservedBalls = 128;
     std::unordered_map<const Arena::BallBase*, BallState> balls;
     std::vector<Arena::BallBase*> activeBalls;  // this frame's, kept to allocate nothing
     std::uint64_t frame = 0;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/physics/CharacterJoint.h"
 #include "platform/physics/PhysicsMemory.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -122,6 +123,63 @@ TEST_F(PhysicsMemoryTest, ABlockMayBeGivenBackOnAnotherThread) {
     EXPECT_EQ(PhysicsMemory::BlocksInUse(), inUse + 1);
     btAlignedFree(block);
     std::thread([] { btAlignedFree(btAlignedAlloc(200, 16)); }).join();
+}
+
+TEST_F(PhysicsMemoryTest, ReservedBlocksServeTheNextRequestsOfTheirSize) {
+    Recycled::ReleaseKept();
+    constexpr std::size_t count = 40;
+    PhysicsMemory::Reserve(600, count);
+    const std::size_t kept = Recycled::KeptBlocks();
+    EXPECT_GE(kept, count);
+    std::vector<void*> blocks;
+    for (std::size_t i = 0; i < count; ++i) blocks.push_back(btAlignedAlloc(600, 16));
+    EXPECT_EQ(Recycled::KeptBlocks(), kept - count) << "every one came from the kept blocks";
+    for (void* block : blocks) btAlignedFree(block);
+}
+
+// Two bodies kept out of the world, joined by a joint, as a standing
+// character's ragdoll waits for its fall.
+struct WaitingRagdoll {
+    Rigidbody* bodies[2] = {};
+    WaitingRagdoll(Scene& scene, glm::vec3 at) {
+        for (int i = 0; i < 2; ++i) {
+            SceneObject& part = scene.CreateObject(i == 0 ? "Hips" : "Head");
+            part.GetTransform().SetPosition(at + glm::vec3(0.0f, 1.0f + 0.8f * i, 0.0f));
+            part.AddComponent<SphereCollider>();
+            bodies[i] = &part.AddComponent<Rigidbody>();
+            bodies[i]->SetDetectCollisions(false);
+        }
+        bodies[1]->GetSceneObject().AddComponent<CharacterJoint>().connectedBody =
+            Ref<Rigidbody>(bodies[0]);
+    }
+    void Fall() {
+        for (Rigidbody* body : bodies) body->SetDetectCollisions(true);
+    }
+    void StandUp() {
+        for (Rigidbody* body : bodies) body->SetDetectCollisions(false);
+    }
+};
+
+TEST_F(PhysicsMemoryTest, AFallAfterTheReservationTakesOnlyKeptBlocks) {
+    Scene scene{"PhysicsMemoryTest"};
+    WaitingRagdoll first(scene, glm::vec3(0.0f));
+    WaitingRagdoll second(scene, glm::vec3(20.0f, 0.0f, 0.0f));
+    scene.Frame(1.0f / 60.0f);
+    // The first fall also grows the world's own lists to their peak, once.
+    first.Fall();
+    scene.Frame(1.0f / 60.0f);
+    first.StandUp();
+    scene.Frame(1.0f / 60.0f);
+
+    Recycled::ReleaseKept();
+    PhysicsMemory::ReserveForKeptOutBodies(scene);
+    const std::size_t kept = Recycled::KeptBlocks();
+    const std::size_t inUse = PhysicsMemory::BlocksInUse();
+    second.Fall();
+    scene.Frame(1.0f / 60.0f);
+    const std::size_t taken = PhysicsMemory::BlocksInUse() - inUse;
+    EXPECT_GT(taken, 0u) << "the bodies and their joint came into Bullet";
+    EXPECT_EQ(Recycled::KeptBlocks() + taken, kept) << "no block of the fall was fresh";
 }
 
 TEST(PhysicsMemoryDeathTest, ABlockNotMadeByTheAllocatorIsRefused) {

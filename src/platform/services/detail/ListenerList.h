@@ -133,6 +133,7 @@ public:
         SubscriptionId id = node->id;
         nodes.push_back(std::move(node));
         ++liveCount;
+        Changed();
         return id;
     }
 
@@ -229,6 +230,15 @@ public:
         }
     }
 
+    // Calls watcher(context) each time an entry is added or removed (also a
+    // removal found at a call because the owner is gone), so that the owner
+    // of the list can follow whether anyone listens without asking at every
+    // call. One watcher per list; nullptr stops watching.
+    void Watch(void (*watcher)(void*), void* context) {
+        countWatcher = watcher;
+        countWatcherContext = context;
+    }
+
     // The handle a Subscription keeps to reach this list while it exists.
     std::weak_ptr<ListenerListHandle> Handle() {
         if (!handle) {
@@ -273,6 +283,11 @@ private:
         node.alive = false;
         --liveCount;
         ++deadCount;
+        Changed();
+    }
+
+    void Changed() {
+        if (countWatcher) countWatcher(countWatcherContext);
     }
 
     // A running handler may be a dead node: its closure must live until the
@@ -304,6 +319,8 @@ private:
     std::size_t deadCount = 0;
     int callDepth = 0;
     std::shared_ptr<ListenerListHandle> handle;
+    void (*countWatcher)(void*) = nullptr;
+    void* countWatcherContext = nullptr;
 };
 
 }  // namespace detail
