@@ -43,6 +43,28 @@ float Approach(float value, float target, float maxStep) {
     return value + std::clamp(target - value, -maxStep, maxStep);
 }
 
+// The last driven rotation worked out for each bone role: characters of one
+// template breathe in step (their clocks start together), so the next
+// animator often asks for the very same rotation of a bone and takes it
+// from here. The key is the exact bits of what the rotation is made from.
+struct DrivenRotation {
+    glm::vec3 euler{0.0f};
+    glm::quat rest{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool valid = false;
+};
+thread_local std::array<DrivenRotation, RoleNames.size()> lastDriven;
+
+glm::quat Driven(DrivenRotation& last, const glm::quat& rest, const glm::vec3& euler) {
+    if (!last.valid || !SameBits(last.euler, euler) || !SameBits(last.rest, rest)) {
+        last.euler = euler;
+        last.rest = rest;
+        last.rotation = rest * Transform::FromEuler(euler);
+        last.valid = true;
+    }
+    return last.rotation;
+}
+
 Transform* FindByName(const Transform& root, std::string_view name) {
     for (int i = 0; i < root.ChildCount(); ++i) {
         Transform& child = root.GetChild(i);
@@ -285,6 +307,7 @@ Animator::Pose Animator::Compose() const {
 }
 
 void Animator::Write(const Pose& pose) {
+    auto& driven = lastDriven;  // one look-up of the thread's table per character
     for (int i = 0; i < BoneCount; ++i) {
         Bone& b = bones[static_cast<std::size_t>(i)];
         Transform* t = b.transform.Get();
@@ -300,7 +323,8 @@ void Animator::Write(const Pose& pose) {
             t->SetLocalPosition(position);
             continue;
         }
-        t->SetLocalPositionAndRotation(position, b.restRotation * Transform::FromEuler(euler));
+        t->SetLocalPositionAndRotation(
+            position, Driven(driven[static_cast<std::size_t>(i)], b.restRotation, euler));
         b.writtenEuler = euler;
         b.writtenRotation = t->LocalRotation();
         b.written = true;

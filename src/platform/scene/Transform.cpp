@@ -86,6 +86,7 @@ void Transform::MarkDirtyForce() {
     auto reset = [](Transform& t, auto& self) -> void {
         t.above = t.owner->parent ? &t.owner->parent->transform : nullptr;
         t.computedAt = 0;
+        t.rotationAt = 0;
         for (auto& child : t.owner->children) self(child->transform, self);
     };
     reset(*this, reset);
@@ -141,14 +142,12 @@ void Transform::Refresh(std::uint64_t sum) const {
         localToWorld[1] = glm::vec4(m0 * y.x + m1 * y.y + m2 * y.z, 0.0f);
         localToWorld[2] = glm::vec4(m0 * z.x + m1 * z.y + m2 * z.z, 0.0f);
         localToWorld[3] = glm::vec4(m0 * t.x + m1 * t.y + m2 * t.z + m3, 1.0f);
-        worldRotation = glm::normalize(p->worldRotation * localRotation);
         lossyScale = p->lossyScale * localScale;
     } else {
         localToWorld[0] = glm::vec4(x, 0.0f);
         localToWorld[1] = glm::vec4(y, 0.0f);
         localToWorld[2] = glm::vec4(z, 0.0f);
         localToWorld[3] = glm::vec4(t, 1.0f);
-        worldRotation = localRotation;
         lossyScale = localScale;
     }
     inverseValid = false;

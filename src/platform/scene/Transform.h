@@ -45,10 +45,7 @@ public:
 
     // World values.
     glm::vec3 Position() const { return glm::vec3(LocalToWorld()[3]); }
-    glm::quat Rotation() const {
-        Current();
-        return worldRotation;
-    }
+    glm::quat Rotation() const { return RotationAt(Current()); }
     glm::vec3 EulerAngles() const;
     glm::vec3 LossyScale() const {
         Current();
@@ -119,6 +116,17 @@ private:
         return sum;
     }
     void Refresh(std::uint64_t sum) const;
+    // The world rotation, once the chain is current at `sum`: computed only
+    // when asked for (a hand's position needs the matrices above it, not
+    // their rotations).
+    const glm::quat& RotationAt(std::uint64_t sum) const {
+        if (rotationAt != sum) {
+            worldRotation = above ? glm::normalize(above->RotationAt(sum - version) * localRotation)
+                                  : localRotation;
+            rotationAt = sum;
+        }
+        return worldRotation;
+    }
 
     // The inverse is seldom asked for: first, out of the way of the rest,
     // which a refresh reads and writes in one run of memory.
@@ -133,7 +141,8 @@ private:
     // object above the one read.
     std::uint64_t version = 1;
     mutable std::uint64_t computedAt = 0;  // no sum is 0: computed on the first read
-    const Transform* above = nullptr;      // the owner's parent's, kept by MarkDirtyForce
+    mutable std::uint64_t rotationAt = 0;
+    const Transform* above = nullptr;  // the owner's parent's, kept by MarkDirtyForce
     SceneObject* owner;
     mutable bool inverseValid = false;
 };

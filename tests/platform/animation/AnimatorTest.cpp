@@ -180,7 +180,8 @@ struct Rig {
     SceneObject& root = scene.CreateObject("Unit");
     Animator& animator = root.AddComponent<Animator>();
     std::vector<Transform*> bones;
-    Rig() {
+    // `restTurn`: degrees about z of each bone's rest pose, per bone index.
+    explicit Rig(float restTurn = 3.0f) {
         const std::pair<const char*, int> roles[] = {
             {"Hips", -1},      {"Spine", 0},      {"Chest", 1},      {"Head", 2},
             {"UpperArm.L", 2}, {"UpperArm.R", 2}, {"LowerArm.L", 4}, {"LowerArm.R", 5},
@@ -190,7 +191,7 @@ struct Rig {
             Transform* above = parent < 0 ? &root.GetTransform() : bones[std::size_t(parent)];
             Transform& bone = scene.CreateObject(name, above).GetTransform();
             bone.SetLocalPosition({0.1f * float(bones.size()), 0.2f, 0.0f});
-            bone.SetLocalEulerAngles({0, 0, 3.0f * float(bones.size())});
+            bone.SetLocalEulerAngles({0, 0, restTurn * float(bones.size())});
             bones.push_back(&bone);
         }
     }
@@ -240,6 +241,37 @@ TEST(AnimatorPose, BonesDisturbedBetweenFramesGetTheSamePoseAsUndisturbedOnes) {
                 ASSERT_EQ(got.LocalPosition(), want.LocalPosition())
                     << want.GetSceneObject().Name() << " at frame " << frame;
             }
+        }
+    }
+}
+
+// Characters in step (their clocks started together) are driven with the
+// same angles; one of another rest pose posed just before must not change
+// what this one gets: the same as a rig posed on its own.
+TEST(AnimatorPose, ARigInStepWithAnotherOfOtherRestGetsItsOwnPose) {
+    constexpr int Frames = 60;
+    auto play = [](Rig& rig, int frame) {
+        if (frame == 0) rig.animator.SetFloat("Move", 1.0f);
+        if (frame == 40) rig.animator.SetFloat("Move", 0.0f);
+        rig.scene.Frame(Frame);
+    };
+    Rig alone;
+    std::vector<std::vector<std::pair<glm::quat, glm::vec3>>> want(Frames);
+    for (int frame = 0; frame < Frames; ++frame) {
+        play(alone, frame);
+        for (const Transform* bone : alone.bones)
+            want[std::size_t(frame)].push_back({bone->LocalRotation(), bone->LocalPosition()});
+    }
+    Rig other(7.0f), inStep;
+    for (int frame = 0; frame < Frames; ++frame) {
+        play(other, frame);
+        play(inStep, frame);
+        for (std::size_t b = 0; b < inStep.bones.size(); ++b) {
+            const Transform& got = *inStep.bones[b];
+            ASSERT_EQ(got.LocalRotation(), want[std::size_t(frame)][b].first)
+                << got.GetSceneObject().Name() << " at frame " << frame;
+            ASSERT_EQ(got.LocalPosition(), want[std::size_t(frame)][b].second)
+                << got.GetSceneObject().Name() << " at frame " << frame;
         }
     }
 }

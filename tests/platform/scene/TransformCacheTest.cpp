@@ -195,6 +195,24 @@ const CacheCase Cases[] = {
            t.c.LocalToWorld();
            t.c.SetParent(&t.b, false);
        }}}},
+    // Positions read while the rotations above change: a rotation asked for
+    // later must be the one of the latest pose.
+    {"RotationAskedAfterPositionsOnly",
+     {{"turn b, read only c's position",
+       [](Tree& t) {
+           t.b.SetLocalEulerAngles({0, 45, 0});
+       },
+       [](Tree& t) { t.c.Position(); }},
+      {"turn root, read only c's rotation",
+       [](Tree& t) {
+           t.root.SetLocalEulerAngles({5, 10, 15});
+       },
+       [](Tree& t) { t.c.Rotation(); }},
+      {"turn a, read only b's position",
+       [](Tree& t) {
+           t.a.SetLocalEulerAngles({0, 0, 30});
+       },
+       [](Tree& t) { t.b.Position(); }}}},
     // World setters below a parent that moved since its inverse was last used.
     {"WorldSettersAfterTheParentMoved",
      {{"place c",
