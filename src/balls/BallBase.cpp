@@ -72,6 +72,10 @@ void BallBase::Initialize() {
     Platform::Tween::LocalScale(t, 1.0f, GrowInSeconds).SetEase(Platform::Ease::OutBounce);
 }
 
+void BallBase::OnPrewarm() {
+    SubscribeToTrigger();
+}
+
 void BallBase::SubscribeToTrigger() {
     if (CollisionListener && !subscribed) {
         CollisionListener->TriggerEnterEvent.Subscribe(this, &BallBase::TriggerEnter);

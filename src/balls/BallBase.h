@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/core/Ref.h"
+#include "platform/pool/ObjectPool.h"
 #include "platform/routines/Routine.h"
 #include "platform/scene/Component.h"
 
@@ -37,7 +38,7 @@ class ColoringSignal;
 class SwapTeamSignal;
 class AddNewSpawnBallPointSignal;
 
-class BallBase : public Platform::Component {
+class BallBase : public Platform::Component, public Platform::Prewarmable {
 public:
     // Physics layer 8 alone: the characters' body colliders.
     static constexpr std::uint32_t CharacterLayerMask = 1u << 8;
@@ -84,6 +85,8 @@ public:
 
     void VisitFields(Platform::FieldVisitor& v) override;
     void OnCreate() override;
+    // A ball the pool builds at the level's load subscribes then.
+    void OnPrewarm() override;
     void OnDestroy() override;
 
 protected:

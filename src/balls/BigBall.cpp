@@ -17,7 +17,13 @@ void BigBall::VisitFields(Platform::FieldVisitor& v) {
 
 void BigBall::OnCreate() {
     BallBase::OnCreate();
-    // Pooled balls are made at the level's load: their first burst then
+    found.reserve(ReservedHits);
+    units.reserve(ReservedHits);
+}
+
+void BigBall::OnPrewarm() {
+    BallBase::OnPrewarm();
+    // Pooled balls are built at the level's load: their first burst then
     // grows no list mid-battle.
     found.reserve(ReservedHits);
     units.reserve(ReservedHits);

@@ -21,6 +21,7 @@ public:
     void HitUnit(Platform::Transform& hitTarget) override;
     void VisitFields(Platform::FieldVisitor& v) override;
     void OnCreate() override;
+    void OnPrewarm() override;
 
 private:
     // Room made with the ball for a burst in the thick of a crowd.

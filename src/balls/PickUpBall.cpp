@@ -7,6 +7,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/assets/TypeRegistry.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
 namespace Arena {
@@ -28,6 +29,10 @@ void PickUpBall::OnStart() {
         CollisionListener->TriggerEnterEvent.Subscribe(this, &PickUpBall::PickUp);
         subscribed = true;
     }
+    // The hand holds one ball at a time: its place is made now, not at the
+    // first pick-up mid-battle.
+    if (Platform::Transform* hand = UnitBase->BallPositionInHeand.Get())
+        GetScene().ReserveChildren(hand->GetSceneObject(), 1);
 }
 
 void PickUpBall::OnDestroy() {

@@ -61,6 +61,35 @@ struct EventPairFilter final : btOverlapFilterCallback {
     }
 };
 
+// The narrowphase of a pair whose bounds overlap in the broadphase, but
+// whose own bounds (the shapes' with Bullet's contact margin) lie further
+// apart than its manifold keeps points, can find no point: with none kept
+// either, there is nothing to measure. Bullet would run the pair's
+// algorithm anyway (GJK for a ragdoll's bones whose broadphase bounds reach
+// ahead along their motion); any other pair goes through Bullet's own.
+bool NothingToMeasure(const btBroadphasePair& pair) {
+    if (!pair.m_algorithm) return false;
+    thread_local btManifoldArray manifolds;
+    manifolds.resizeNoInitialize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    if (manifolds.size() != 1 || manifolds[0]->getNumContacts() != 0) return false;
+    btScalar reach = manifolds[0]->getContactBreakingThreshold();
+    const btBroadphaseProxy& a = *pair.m_pProxy0;
+    const btBroadphaseProxy& b = *pair.m_pProxy1;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (a.m_aabbMin[axis] > b.m_aabbMax[axis] + reach ||
+            b.m_aabbMin[axis] > a.m_aabbMax[axis] + reach)
+            return true;
+    }
+    return false;
+}
+
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                  const btDispatcherInfo& info) {
+    if (NothingToMeasure(pair)) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 constexpr std::size_t ReservedContacts = 256;
 
 // Whether the object's body keeps its colliders out of the world.
@@ -95,6 +124,7 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
     broadphase->m_deferedcollide = false;
     broadphase->m_prediction = 1.0f;
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
+    dispatcher->setNearCallback(&NearCallback);
     // Static colliders sleep in Bullet and PushTransforms updates their
     // bounds when they move; refreshing every one at every step would also
     // keep them all in the broadphase's tree of moving proxies.

@@ -56,6 +56,17 @@ void ObjectPool::Despawn(SceneObject& object) {
     inactive[record->source].push_back(record->object);
 }
 
+namespace {
+
+void PrewarmComponents(SceneObject& object) {
+    for (const auto& component : object.Components())
+        if (auto* prewarmable = dynamic_cast<Prewarmable*>(component.get()))
+            prewarmable->OnPrewarm();
+    for (const auto& child : object.Children()) PrewarmComponents(*child);
+}
+
+}  // namespace
+
 void ObjectPool::Prewarm(const Template& source, std::size_t count) {
     std::size_t waiting = CountInactive(source);
     if (waiting >= count) return;
@@ -64,6 +75,7 @@ void ObjectPool::Prewarm(const Template& source, std::size_t count) {
     for (std::size_t i = waiting; i < count; ++i) {
         std::unique_ptr<SceneObject> root = TemplateBuilder::Build(source, scene);
         SceneObject& object = *root;
+        PrewarmComponents(object);
         // Inactive before it joins: nothing of it wakes until it is spawned.
         object.SetActive(false);
         scene.Attach(std::move(root), nullptr);

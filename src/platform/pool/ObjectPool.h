@@ -31,6 +31,19 @@ class Scene;
 class SceneObject;
 class Template;
 
+// A component that makes ready, when the pool builds its object ahead of
+// play, what its first wake would otherwise allocate mid-play (a list's
+// room, a subscription to its own object's events). Prewarm calls it on
+// every component of each object it builds, before the object ever wakes;
+// it must not change what the object does when it wakes.
+class Prewarmable {
+public:
+    virtual void OnPrewarm() = 0;
+
+protected:
+    ~Prewarmable() = default;
+};
+
 class ObjectPool : public SceneService {
 public:
     explicit ObjectPool(Scene& scene) : scene(scene) {}
@@ -57,7 +70,8 @@ public:
     // Builds objects of `source`, inactive, until `count` wait in the pool,
     // so that spawns during play cost nothing. They wake on their first
     // spawn exactly as a fresh instance would (OnCreate then, last of the
-    // roots); despawned objects are reused before them.
+    // roots); despawned objects are reused before them. Components that
+    // are Prewarmable are told so as each object is built.
     void Prewarm(const Template& source, std::size_t count);
 
     // Ends an object that is done as a destroy would, at the end of the

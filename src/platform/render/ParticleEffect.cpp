@@ -35,6 +35,10 @@ void ParticleEffect::OnEnable() {
     if (playOnAwake) Play();
 }
 
+void ParticleEffect::OnPrewarm() {
+    ReserveParticles();
+}
+
 void ParticleEffect::ReserveParticles() {
     auto most = static_cast<std::size_t>(std::clamp(maxParticles, 0, MaxReserved));
     if (particles.capacity() < most) particles.reserve(most);

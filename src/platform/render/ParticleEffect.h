@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/pool/ObjectPool.h"
 #include "platform/scene/Component.h"
 
 namespace Platform {
@@ -23,7 +24,7 @@ struct Particle {
     float lifetime = 1.0f;  // seconds it lives
 };
 
-class ParticleEffect : public Component {
+class ParticleEffect : public Component, public Prewarmable {
 public:
     // --- Authored emission values ---
     // Seconds the effect emits for (one cycle when looping).
@@ -76,6 +77,9 @@ public:
 
     void VisitFields(FieldVisitor& v) override;
     void OnEnable() override;
+    // A splash the pool builds ahead of play has its room before its first
+    // burst.
+    void OnPrewarm() override;
     // A deactivated effect forgets its particles: an object reused from a
     // pool, somewhere else, must not bring back the last burst frozen where
     // it was.

@@ -33,6 +33,13 @@ bool ChildAwaiter::await_suspend(Routine::Handle parent) {
 
 // --- Scheduler -------------------------------------------------------------
 
+RoutineScheduler::RoutineScheduler() {
+    // A battle runs a routine per flying ball, planted spawner and waiting
+    // character: room for its peak from the start, so that a new peak
+    // mid-battle does not grow the list.
+    entries.reserve(ReservedEntries);
+}
+
 RoutineScheduler::~RoutineScheduler() {
     Clear();
 }

@@ -9,7 +9,7 @@ namespace Platform {
 
 class RoutineScheduler {
 public:
-    RoutineScheduler() = default;
+    RoutineScheduler();
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -60,6 +60,7 @@ private:
     void Collect();
     void ReportError(Entry& entry);
 
+    static constexpr std::size_t ReservedEntries = 256;
     std::vector<Entry> entries;
     RoutineHandle nextId = 1;
     std::int64_t nowMicros = 0;

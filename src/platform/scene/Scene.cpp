@@ -322,6 +322,10 @@ void Scene::Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, int
     componentIndex.MarkOrderDirty();
 }
 
+void Scene::ReserveChildren(SceneObject& parent, std::size_t count) {
+    parent.children.reserve(count);
+}
+
 std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
     auto& siblings = object.parent ? object.parent->children : roots;
     auto it =

@@ -146,6 +146,9 @@ public:
     // --- Used by SceneObject, Component and the asset loader ---
     void Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, int index = -1);
     std::unique_ptr<SceneObject> Detach(SceneObject& object);
+    // Room for `count` children under `parent`, so that attaching them later
+    // (a ball put in a hand mid-battle) allocates nothing.
+    void ReserveChildren(SceneObject& parent, std::size_t count);
     // Brings a newly attached subtree to life: OnCreate for every active
     // component, then OnEnable, each pass by execution order.
     void Activate(SceneObject& root);

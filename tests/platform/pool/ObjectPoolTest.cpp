@@ -30,6 +30,16 @@ PLATFORM_REGISTER_COMPONENT(PooledCounter)
 
 const glm::quat NoRotation(1.0f, 0.0f, 0.0f, 0.0f);
 
+// Makes itself ready when the pool builds it ahead of play.
+class PrewarmedPart : public Component, public Prewarmable {
+public:
+    int prewarmed = 0;
+    int createdAfterPrewarm = -1;  // how many prewarms OnCreate saw
+    void OnPrewarm() override { ++prewarmed; }
+    void OnCreate() override { createdAfterPrewarm = prewarmed; }
+};
+PLATFORM_REGISTER_COMPONENT(PrewarmedPart)
+
 // Notes, late in every frame, whether the object it watches is still there
 // and awake.
 class LateWatcher : public Component {
@@ -153,6 +163,27 @@ TEST_F(ObjectPoolTest, PrewarmedObjectsSleepUntilSpawnedThenWakeAsFreshOnes) {
     // Asking for fewer than wait builds nothing.
     pool.Prewarm(ball, 1);
     EXPECT_EQ(pool.CountInactive(ball), 1u);
+}
+
+TEST_F(ObjectPoolTest, PrewarmPreparesEveryPartOnceBeforeItWakes) {
+    Template rig{"Templates/TestRig.json", nlohmann::json::parse(R"({
+        "name": "Rig", "components": [{"type": "PrewarmedPart"}, {"type": "PooledCounter"}],
+        "children": [{"name": "Hand", "components": [{"type": "PrewarmedPart"}]}]})")};
+    pool.Prewarm(rig, 2);
+    SceneObject& woken = pool.Spawn(rig, {0, 0, 0}, NoRotation);
+    ASSERT_EQ(woken.GetTransform().ChildCount(), 1);
+    for (SceneObject* part : {&woken, &woken.GetTransform().GetChild(0).GetSceneObject()}) {
+        SCOPED_TRACE(part->Name());
+        auto* prepared = part->GetComponent<PrewarmedPart>();
+        ASSERT_NE(prepared, nullptr);
+        EXPECT_EQ(prepared->prewarmed, 1) << "once, when the pool built it";
+        EXPECT_EQ(prepared->createdAfterPrewarm, 1) << "before it woke";
+    }
+    EXPECT_EQ(woken.GetComponent<PooledCounter>()->created, 1) << "the rest wakes as before";
+    // A fresh instance, not built ahead, is not prewarmed.
+    pool.Spawn(rig, {0, 0, 0}, NoRotation);
+    SceneObject& fresh = pool.Spawn(rig, {0, 0, 0}, NoRotation);
+    EXPECT_EQ(fresh.GetComponent<PrewarmedPart>()->prewarmed, 0);
 }
 
 TEST_F(ObjectPoolTest, DespawnedObjectsAreReusedBeforePrewarmedOnes) {
