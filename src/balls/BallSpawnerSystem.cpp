@@ -75,6 +75,7 @@ void BallSpawnerSystem::VisitFields(Platform::FieldVisitor& v) {
     v.Field("coloringBallSpawner", coloringBallSpawner);
     v.Field("PooledSpawners", PooledSpawners);
     v.Field("PooledBalls", PooledBalls);
+    v.Field("PooledBallsPerSpawner", PooledBallsPerSpawner);
     v.Field("PooledSplashes", PooledSplashes);
 }
 
@@ -142,7 +143,8 @@ void BallSpawnerSystem::PrewarmPool(const std::vector<BallSpawner*>& levelSpawne
         else
             it->second += n;
     };
-    for (BallSpawner* spawner : levelSpawners) want(spawner->BallTypeSpawning, 1);
+    for (BallSpawner* spawner : levelSpawners)
+        want(spawner->BallTypeSpawning, count(PooledBallsPerSpawner));
     if (ballSpawner && coloringBallSpawner) {
         pool.Prewarm(*ballSpawner, count(PooledSpawners));
         want(TemplateField(*ballSpawner, "BallTypeSpawning"), count(PooledBalls));

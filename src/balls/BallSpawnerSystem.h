@@ -57,10 +57,12 @@ public:
     bool coloringBallSpawner = true;
     // Built into the scene's pool, asleep, when the level loads, so that the
     // battle builds nothing while it is played: spawners to plant, balls of
-    // the kind they lay (beside one per level spawner of each kind), and
+    // the kind they lay (beside PooledBallsPerSpawner per level spawner of
+    // each kind: a spawner lays its next ball while the last one flies), and
     // splashes for every ball kind's burst. Past these the pool builds more.
     std::int32_t PooledSpawners = 48;
     std::int32_t PooledBalls = 48;
+    std::int32_t PooledBallsPerSpawner = 4;
     std::int32_t PooledSplashes = 16;
 
     void OnInit() override;

@@ -116,15 +116,17 @@ TEST_F(BallSpawners, ABurstAmongEnemySpawnersWipesThemOutAndPlantsOnTheFloor) {
 TEST_F(BallSpawners, TheLevelLoadFillsThePoolSoThatPlantingBuildsNothing) {
     spawners->PooledSpawners = 2;
     spawners->PooledBalls = 3;
+    spawners->PooledBallsPerSpawner = 2;
     spawners->PooledSplashes = 4;
     Spawner(1, {0, 0, 0});
     Start();
     EnterLoading();
     auto& pool = scene.GetService<Platform::ObjectPool>();
     EXPECT_EQ(pool.CountInactive(*spawnerTemplate), 2u);
-    // The level spawner's ball came out of the pool: one of the planted kind
-    // plus three left for the planted spawners.
-    EXPECT_EQ(pool.CountInactive(*standartBall), 3u);
+    // The level spawner's ball came out of the pool: two for the level
+    // spawner (one lying while the last flies) and three for the planted
+    // spawners, of the same kind, less the one it lays.
+    EXPECT_EQ(pool.CountInactive(*standartBall), 4u);
     EXPECT_EQ(pool.CountInactive(*splat), 4u);
 
     Burst({6, 1, 6}, 0);
@@ -136,7 +138,7 @@ TEST_F(BallSpawners, TheLevelLoadFillsThePoolSoThatPlantingBuildsNothing) {
     EXPECT_EQ(planted.TeamID(), 0);
     ASSERT_GT(FramesUntilBall(planted, 400), 0) << "it lays balls like a freshly built one";
     EXPECT_EQ(planted.BallSlot->TeamID(), 0);
-    EXPECT_EQ(pool.CountInactive(*standartBall), 2u);
+    EXPECT_EQ(pool.CountInactive(*standartBall), 3u);
 
     // Past what was prepared, planting still works: the pool builds more.
     Burst({-6, 1, 6}, 0);
