@@ -157,9 +157,12 @@ void AimSystem::OnUpdate() {
     // The rays against one state of the world (nothing moves between them),
     // so the colliders' poses reach the physics once a frame. It runs with
     // no ray too: that push is what the next step builds on every frame.
+    // The rays start inside the player's own capsule, which a ray never
+    // reports, so its colliders are left out before Bullet tests them.
     physics.RaycastEach(origin, castDirections,
                         castDirections.empty() ? Platform::PhysicsWorld::Unlimited : reach + 0.1f,
-                        Platform::PhysicsWorld::DefaultRaycastLayers, rayHits);
+                        Platform::PhysicsWorld::DefaultRaycastLayers, &unit->GetSceneObject(),
+                        rayHits);
     for (const Platform::RaycastHit& hit : rayHits) {
         // Only the first collider counts: a wall or a team-mate in front
         // hides whoever stands behind it.

@@ -1203,10 +1203,16 @@ bool QueryAccepts(const btBroadphaseProxy* proxy, std::uint32_t layerMask) {
 // hides objects whose mask lacks bit 0; we test the object's layer instead.
 struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
     std::uint32_t layerMask;
-    ClosestRay(const btVector3& from, const btVector3& to, std::uint32_t mask)
-        : ClosestRayResultCallback(from, to), layerMask(mask) {}
+    const SceneObject* leaveOut;
+    ClosestRay(const btVector3& from, const btVector3& to, std::uint32_t mask,
+               const SceneObject* skip = nullptr)
+        : ClosestRayResultCallback(from, to), layerMask(mask), leaveOut(skip) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return QueryAccepts(proxy, layerMask);
+        if (!QueryAccepts(proxy, layerMask)) return false;
+        if (!leaveOut) return true;
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const auto* collider = static_cast<const Collider*>(object->getUserPointer());
+        return !collider || &collider->GetSceneObject() != leaveOut;
     }
 };
 
@@ -1261,6 +1267,12 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
 int PhysicsWorld::RaycastEach(const glm::vec3& origin, const std::vector<glm::vec3>& directions,
                               float maxDistance, std::uint32_t layerMask,
                               std::vector<RaycastHit>& hits) {
+    return RaycastEach(origin, directions, maxDistance, layerMask, nullptr, hits);
+}
+
+int PhysicsWorld::RaycastEach(const glm::vec3& origin, const std::vector<glm::vec3>& directions,
+                              float maxDistance, std::uint32_t layerMask,
+                              const SceneObject* leaveOut, std::vector<RaycastHit>& hits) {
     hits.assign(directions.size(), RaycastHit{});
     if (!(maxDistance > 0.0f) || !Finite(origin)) return 0;
     SyncTransforms();
@@ -1273,7 +1285,7 @@ int PhysicsWorld::RaycastEach(const glm::vec3& origin, const std::vector<glm::ve
         if (!(length > 0.0f) || !Finite(direction)) continue;
         glm::vec3 unit = direction / length;
         btVector3 from = ToBullet(origin), to = ToBullet(origin + unit * distance);
-        ClosestRay callback(from, to, layerMask);
+        ClosestRay callback(from, to, layerMask, leaveOut);
         dynamicsWorld->rayTest(from, to, callback);
         if (!callback.hasHit()) continue;
         auto* collider = static_cast<Collider*>(callback.m_collisionObject->getUserPointer());

@@ -107,6 +107,12 @@ public:
     // its capacity; returns how many rays hit.
     int RaycastEach(const glm::vec3& origin, const std::vector<glm::vec3>& directions,
                     float maxDistance, std::uint32_t layerMask, std::vector<RaycastHit>& hits);
+    // The same, leaving out every collider on `leaveOut` (none when nullptr)
+    // before Bullet tests the ray against it: rays cast from inside a
+    // character need not have its own capsule tested by each of them.
+    int RaycastEach(const glm::vec3& origin, const std::vector<glm::vec3>& directions,
+                    float maxDistance, std::uint32_t layerMask, const SceneObject* leaveOut,
+                    std::vector<RaycastHit>& hits);
     // Every non-trigger collider on `layerMask` touching the sphere, ordered
     // by collider id (the same world gives the same order).
     std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius,

@@ -157,6 +157,81 @@ TEST_F(QueryWorld, RaycastEachAnswersEveryRayAsRaycastDoes) {
     EXPECT_EQ(hits.size(), directions.size());
 }
 
+// The query world with a backstop behind the wall (x = 7.5..8.5) and, along
+// -x, an object with two colliders (a 3 m box holding a ball) whose child
+// has a box of its own at x = -6.
+class LeaveOutWorld : public QueryWorld {
+protected:
+    void SetUp() override {
+        QueryWorld::SetUp();
+        Box("Backstop", {8, 2, 0}, {1, 4, 10});
+        SceneObject& twin = Box("Twin", {-3, 1, 0}, {3, 1, 1});
+        With<SphereCollider>(twin).SetRadius(0.5f);
+        SceneObject& child = Object("TwinChild", {-6, 1, 0}, 0, &twin.GetTransform());
+        With<BoxCollider>(child).SetSize({1, 1, 1});
+        Frames(1);
+    }
+};
+
+struct LeaveOutCase {
+    const char* name;
+    glm::vec3 origin, direction;
+    const char* leaveOut;  // nullptr: leave nothing out
+    const char* expected;  // nullptr: no hit
+    float distance;
+    const char* plain;  // what the same ray hits leaving nothing out
+};
+
+class LeaveOutRays : public LeaveOutWorld, public ::testing::WithParamInterface<LeaveOutCase> {};
+
+TEST_P(LeaveOutRays, NeverHitTheLeftOutObjectsCollidersButWhatLiesBehind) {
+    const LeaveOutCase& c = GetParam();
+    SceneObject* leaveOut = c.leaveOut ? scene.Find(c.leaveOut) : nullptr;
+    ASSERT_EQ(leaveOut != nullptr, c.leaveOut != nullptr);
+    const std::vector<glm::vec3> directions{c.direction};
+    std::vector<RaycastHit> hits;
+    int hitCount = Physics().RaycastEach(c.origin, directions, Inf, Default, leaveOut, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    if (!c.expected) {
+        EXPECT_EQ(hitCount, 0);
+        EXPECT_EQ(hits[0].collider, nullptr);
+    } else {
+        ASSERT_EQ(hitCount, 1);
+        EXPECT_EQ(hits[0].collider->GetSceneObject().Name(), c.expected);
+        EXPECT_NEAR(hits[0].distance, c.distance, 1e-3f);
+    }
+    // The queries that leave nothing out, run after it, are unchanged.
+    RaycastHit one;
+    ASSERT_TRUE(Physics().Raycast(c.origin, c.direction, Inf, Default, one));
+    EXPECT_EQ(one.collider->GetSceneObject().Name(), c.plain);
+    std::vector<RaycastHit> plain;
+    ASSERT_EQ(Physics().RaycastEach(c.origin, directions, Inf, Default, plain), 1);
+    EXPECT_EQ(plain[0].collider, one.collider);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LeaveOutRays,
+    ::testing::Values(
+        LeaveOutCase{"NothingLeftOut", {0, 1, 0}, {1, 0, 0}, nullptr, "Wall", 4.5f, "Wall"},
+        LeaveOutCase{
+            "WallLeftOutBackstopHit", {0, 1, 0}, {1, 0, 0}, "Wall", "Backstop", 7.5f, "Wall"},
+        LeaveOutCase{"AnotherObjectLeftOut", {0, 1, 0}, {1, 0, 0}, "Ball", "Wall", 4.5f, "Wall"},
+        LeaveOutCase{
+            "NothingLeftOutTheBoxFirst", {0, 1, 0}, {-1, 0, 0}, nullptr, "Twin", 1.5f, "Twin"},
+        // Both of the object's colliders go, its child's stays.
+        LeaveOutCase{
+            "ObjectLeftOutChildHit", {0, 1, 0}, {-1, 0, 0}, "Twin", "TwinChild", 5.5f, "Twin"},
+        LeaveOutCase{
+            "ChildLeftOutObjectHit", {0, 1, 0}, {-1, 0, 0}, "Twin/TwinChild", "Twin", 1.5f, "Twin"},
+        LeaveOutCase{
+            "LastObjectLeftOutNothingHit", {0, 1, 0}, {0, 0, 1}, "Ball", nullptr, 0, "Ball"},
+        // A ray from inside a collider finds the same with it left out or not.
+        LeaveOutCase{
+            "FromInsideLeftOut", {5, 1, 0}, {1, 0, 0}, "Wall", "Backstop", 2.5f, "Backstop"},
+        LeaveOutCase{
+            "FromInsideNotLeftOut", {5, 1, 0}, {1, 0, 0}, nullptr, "Backstop", 2.5f, "Backstop"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PhysicsTest, OverlapOrderIsStableAndFollowsIds) {
     // Made in a scrambled spatial order: the result follows creation.
     std::vector<std::string> expected;
