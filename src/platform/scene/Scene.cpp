@@ -11,6 +11,9 @@
 namespace Platform {
 namespace {
 
+// The hooks the scene keeps a list of components for.
+constexpr std::uint32_t FrameHooks = HookUpdate | HookLateUpdate | HookFixedUpdate;
+
 std::int64_t ToMicros(double seconds) {
     return static_cast<std::int64_t>(std::llround(seconds * 1e6));
 }
@@ -438,7 +441,10 @@ void Scene::OnComponentEnabledChanged(Component& c) {
 void Scene::EnableComponent(Component& c) {
     if (c.enabledNow || c.destroyed) return;
     c.enabledNow = true;
-    structureDirty = true;
+    // Only components with a per-frame hook are on the hook lists: a
+    // collider or a renderer switched on or off (a ball picked up, a
+    // character falling) leaves the lists as they are.
+    if (c.hookMask & FrameHooks) structureDirty = true;
     c.OnEnable();
     if (!c.started && !c.startQueued && c.enabledNow) {
         c.startQueued = true;
@@ -449,7 +455,7 @@ void Scene::EnableComponent(Component& c) {
 void Scene::DisableComponent(Component& c) {
     if (!c.enabledNow) return;
     c.enabledNow = false;
-    structureDirty = true;
+    if (c.hookMask & FrameHooks) structureDirty = true;
     c.OnDisable();
 }
 
