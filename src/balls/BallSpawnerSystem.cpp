@@ -101,6 +101,7 @@ void BallSpawnerSystem::OnInit() {
     // The crowd's ragdolls wait out of the physics world until they fall;
     // what their first falls ask of Bullet is made ready with the level.
     Platform::PhysicsMemory::ReserveForKeptOutBodies(GetScene());
+    Platform::PhysicsMemory::ReserveSolverRoom(GetScene());
     for (BallSpawner* spawner : spawners) {
         PaintPad(*spawner);
         CreateBall(*spawner);

@@ -148,6 +148,9 @@ bool Audio::IsOpen() {
 void Audio::Play(const Sound& sound) {
     State& s = GetState();
     if (s.muted) return;
+    // The whole window of records at once: growing it a play at a time
+    // would allocate mid-battle.
+    if (s.records.capacity() < MaxRecords) s.records.reserve(MaxRecords);
     if (s.records.size() >= MaxRecords) s.records.erase(s.records.begin());
     s.records.push_back({sound.name, Now()});
     if (!s.device) return;

@@ -80,6 +80,9 @@ void Haptics::SoftImpact() {
 void Haptics::Play(HapticPulse kind) {
     State& s = GetState();
     if (!s.enabled) return;
+    // The whole window of records at once: growing it a play at a time
+    // would allocate mid-battle.
+    if (s.records.capacity() < MaxRecords) s.records.reserve(MaxRecords);
     if (s.records.size() >= MaxRecords) s.records.erase(s.records.begin());
     s.records.push_back({kind, Now()});
     RumbleControllers(RumbleOf(kind));

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/physics/Joint.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/routines/RecycledBlocks.h"
 #include "platform/scene/Scene.h"
@@ -160,6 +161,48 @@ void ReserveForKeptOutBodies(const Scene& scene) {
     Take(sizeof(btTypedConstraint*), 2 * joints, taken);
     Take(2 * sizeof(btTypedConstraint*), 2 * joints, taken);
     GiveBack(taken);
+}
+
+namespace {
+// The solver's and the dispatcher's working arrays are theirs alone; a
+// pointer to member named through a derived class reaches them without
+// changing either.
+struct SolverPools : btSequentialImpulseConstraintSolver {
+    static void Reserve(btSequentialImpulseConstraintSolver& solver, int bodies, int contacts,
+                        int frictions, int joints, int rows) {
+        (solver.*&SolverPools::m_tmpSolverBodyPool).reserve(bodies);
+        (solver.*&SolverPools::m_tmpSolverContactConstraintPool).reserve(contacts);
+        (solver.*&SolverPools::m_orderTmpConstraintPool).reserve(contacts);
+        (solver.*&SolverPools::m_tmpSolverContactFrictionConstraintPool).reserve(frictions);
+        (solver.*&SolverPools::m_orderFrictionConstraintPool).reserve(frictions);
+        (solver.*&SolverPools::m_tmpConstraintSizesPool).reserve(joints);
+        (solver.*&SolverPools::m_tmpSolverNonContactConstraintPool).reserve(rows);
+        (solver.*&SolverPools::m_orderNonContactConstraintPool).reserve(rows);
+    }
+};
+struct DispatcherManifolds : btCollisionDispatcher {
+    static void Reserve(btCollisionDispatcher& dispatcher, int manifolds) {
+        (dispatcher.*&DispatcherManifolds::m_manifoldsPtr).reserve(manifolds);
+    }
+};
+}  // namespace
+
+void ReserveSolverRoom(Scene& scene) {
+    auto* physics = scene.TryGetService<PhysicsWorld>();
+    if (!physics) return;
+    btDiscreteDynamicsWorld& world = physics->BulletWorld();
+    int bodies = world.getNumCollisionObjects();
+    for (const Rigidbody* body : scene.FindAll<Rigidbody>(true))
+        if (!body->DetectCollisions()) ++bodies;
+    const int joints = static_cast<int>(scene.FindAll<Joint>(true).size());
+    // A body touches a few others at once, each touch up to four points with
+    // two friction rows each; a joint solves up to six rows.
+    const int contacts = 8 * bodies;
+    if (auto* solver =
+            dynamic_cast<btSequentialImpulseConstraintSolver*>(world.getConstraintSolver()))
+        SolverPools::Reserve(*solver, bodies + 1, contacts, 2 * contacts, joints, 6 * joints);
+    if (auto* dispatcher = dynamic_cast<btCollisionDispatcher*>(world.getDispatcher()))
+        DispatcherManifolds::Reserve(*dispatcher, 2 * bodies);
 }
 
 }  // namespace Platform::PhysicsMemory

@@ -50,4 +50,11 @@ void Reserve(std::size_t size, std::size_t count);
 // first falls then reuse these instead of reaching the heap mid-battle.
 void ReserveForKeptOutBodies(const Scene& scene);
 
+// Gives the scene's physics world, at a level's load, the room its solver
+// and dispatcher grow into over a battle (solver bodies, contact, friction
+// and joint rows, the manifold list), counted from every body and joint the
+// level holds, in or out of the world: growing them to a new peak mid-battle
+// reaches the heap. Capacity only: the simulation is the same.
+void ReserveSolverRoom(Scene& scene);
+
 }  // namespace Platform::PhysicsMemory

@@ -46,7 +46,11 @@ protected:
 
 class ObjectPool : public SceneService {
 public:
-    explicit ObjectPool(Scene& scene) : scene(scene) {}
+    explicit ObjectPool(Scene& scene) : scene(scene) {
+        // Made with the level, so that a battle's releases allocate nothing.
+        released.reserve(ReservedReleases);
+        releasing.reserve(ReservedReleases);
+    }
 
     // Where a reused object stands among the scene's roots.
     enum class Place {
@@ -104,6 +108,7 @@ private:
     // Released this frame, despawned at its end; `releasing` is the kept
     // list they are swapped into while that runs.
     std::vector<Ref<SceneObject>> released, releasing;
+    static constexpr std::size_t ReservedReleases = 64;
 };
 
 }  // namespace Platform

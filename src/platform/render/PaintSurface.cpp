@@ -16,6 +16,8 @@ struct PaintSurfaceList : SceneService {
     explicit PaintSurfaceList(Scene&) {}
     std::vector<PaintSurface*> surfaces;
 };
+// Room in that list made when the first surface is created.
+constexpr std::size_t ReservedSurfaces = 16;
 }  // namespace
 
 void RecentSplats::push_back(const PaintSplat& splat) {
@@ -44,6 +46,13 @@ bool PaintSurface::Covers(const glm::vec3& world, float tolerance) const {
 float PaintSurface::SurfaceHeightAt(const glm::vec3& world) const {
     glm::vec3 local = GetTransform().InverseTransformPoint(world);
     return GetTransform().TransformPoint({local.x, surfaceHeight, local.z}).y;
+}
+
+void PaintSurface::OnCreate() {
+    // The level load makes the room the battle's splats need.
+    splats.Reserve();
+    pending.reserve(ReservedPendingSplats);
+    GetScene().GetService<PaintSurfaceList>().surfaces.reserve(ReservedSurfaces);
 }
 
 void PaintSurface::AddSplat(const glm::vec3& world, float radius, const Color& color) {
@@ -184,7 +193,9 @@ bool Paint::Splat(Scene& scene, const glm::vec3& position, float radius, const C
 void ParticlePainter::Update() {
     auto* effect = GetComponent<ParticleEffect>();
     if (!effect || effect->Particles().empty()) return;
-    // Into a kept list: a painter beside every effect runs every frame.
+    // Into the scene's kept list (shared with Paint::Splat, which never runs
+    // inside this): a painter beside every effect runs every frame.
+    auto& surfaces = GetScene().GetService<PaintSurfaceList>().surfaces;
     GetScene().FindAll(surfaces);
     std::erase_if(surfaces, [](const PaintSurface* s) { return !s->IsActiveAndEnabled(); });
     if (surfaces.empty()) return;

@@ -43,6 +43,10 @@ public:
     const PaintSplat& back() const { return (*this)[count - 1]; }
     // Adds the newest; past the capacity the oldest is dropped.
     void push_back(const PaintSplat& splat);
+    // Takes the buffer now rather than at the first splat.
+    void Reserve() {
+        if (ring.empty()) ring.resize(capacity);
+    }
     void clear() {
         head = 0;
         count = 0;
@@ -61,6 +65,9 @@ public:
     // Splats waiting to be rasterised before they are painted anyway, so an
     // unread canvas holds bounded memory.
     static constexpr std::size_t MaxPendingSplats = 8192;
+    // Room for the splats waiting to be rasterised, taken at creation so that
+    // a battle's first splats allocate nothing.
+    static constexpr std::size_t ReservedPendingSplats = 1024;
 
     // Footprint on the local XZ plane, metres, centred on the object (10 x 10
     // matches the "plane" mesh).
@@ -71,6 +78,7 @@ public:
     // Paint canvas resolution, pixels per side.
     std::int32_t resolution = 512;
 
+    void OnCreate() override;
     void VisitFields(FieldVisitor& v) override {
         v.Field("size", size);
         v.Field("surfaceHeight", surfaceHeight);
@@ -148,9 +156,6 @@ public:
         v.Field("splatScale", splatScale);
     }
     void Update() override;
-
-private:
-    std::vector<PaintSurface*> surfaces;  // kept between frames
 };
 
 }  // namespace Platform

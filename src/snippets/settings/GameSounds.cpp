@@ -1,5 +1,6 @@
 #include "snippets/settings/GameSounds.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -82,8 +83,11 @@ void GameSounds::WatchBalls() {
     for (Arena::BallBase* ball : activeBalls) {
         const bool flying = ball->IsFlying();
         const bool held = !flying && ball->CurrentUnit;
-        auto [entry, added] = balls.try_emplace(ball);
-        BallState& was = entry->second;
+        auto entry = std::find_if(balls.begin(), balls.end(),
+                                  [ball](const SeenBall& seen) { return seen.ball == ball; });
+        const bool added = entry == balls.end();
+        if (added) entry = balls.insert(balls.end(), SeenBall{ball, {}});
+        BallState& was = entry->state;
         // A ball back from the pool starts afresh: its old flight ended there.
         if (added || was.seen + 1 != frame) was = {flying, held, frame};
         if (flying && !was.flying) Play(ThrowSound);
@@ -92,17 +96,20 @@ void GameSounds::WatchBalls() {
         was = {flying, held, frame};
     }
     // A ball gone to the pool bursts as it goes (its flight ends there).
-    for (auto it = balls.begin(); it != balls.end();) {
-        if (it->second.seen != frame) {
-            if (it->second.flying) Play(BurstSound);
-            it->second.flying = false;
-            it->second.held = false;
-            if (it->second.seen + 600 < frame) {
-                it = balls.erase(it);
+    for (std::size_t i = 0; i < balls.size();) {
+        BallState& was = balls[i].state;
+        if (was.seen != frame) {
+            if (was.flying) Play(BurstSound);
+            was.flying = false;
+            was.held = false;
+            if (was.seen + 600 < frame) {
+                // Order does not matter: swap the last one in.
+                balls[i] = balls.back();
+                balls.pop_back();
                 continue;
             }
         }
-        ++it;
+        ++i;
     }
 }
 

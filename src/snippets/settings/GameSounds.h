@@ -13,7 +13,6 @@
 // nothing from the first frame on. The sounds themselves are described in a
 // SoundBank asset and synthesised by the engine's mixer.
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "framework/bootstrap/GameStateID.h"
@@ -79,7 +78,13 @@ private:
         std::uint64_t seen = 0;  // the last frame the ball was active
     };
     static constexpr std::size_t ReservedBalls = 128;
-    std::unordered_map<const Arena::BallBase*, BallState> balls;
+    // A flat list: a map node per new ball would allocate mid-battle, and a
+    // battle has few balls to look through.
+    struct SeenBall {
+        const Arena::BallBase* ball = nullptr;
+        BallState state;
+    };
+    std::vector<SeenBall> balls;
     std::vector<Arena::BallBase*> activeBalls;  // this frame's, kept to allocate nothing
     std::uint64_t frame = 0;
 

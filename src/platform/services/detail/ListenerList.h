@@ -298,12 +298,19 @@ private:
 
     void Compact() {
         // Closures are destroyed only once the list is consistent again, since
-        // a closure's destructor may call back into this list.
-        std::vector<std::unique_ptr<Node>> dead;
+        // a closure's destructor may call back into this list. The first dead
+        // node (mostly the only one) is held on its own and the rest in the
+        // list kept for this, so that removing a listener allocates nothing.
+        std::unique_ptr<Node> firstDead;
+        std::vector<std::unique_ptr<Node>> moreDead;
+        moreDead.swap(spareDead);
         std::size_t kept = 0;
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             if (!nodes[i]->alive) {
-                dead.push_back(std::move(nodes[i]));
+                if (!firstDead)
+                    firstDead = std::move(nodes[i]);
+                else
+                    moreDead.push_back(std::move(nodes[i]));
             } else if (kept != i) {
                 nodes[kept++] = std::move(nodes[i]);
             } else {
@@ -312,9 +319,15 @@ private:
         }
         nodes.resize(kept);
         deadCount = 0;
+        firstDead.reset();
+        moreDead.clear();
+        // A compaction run from a closure's destructor may have left its own
+        // list here: keep the larger room.
+        if (moreDead.capacity() > spareDead.capacity()) spareDead.swap(moreDead);
     }
 
     std::vector<std::unique_ptr<Node>> nodes;
+    std::vector<std::unique_ptr<Node>> spareDead;  // empty; its room is Compact's
     std::size_t liveCount = 0;
     std::size_t deadCount = 0;
     int callDepth = 0;
