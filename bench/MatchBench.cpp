@@ -17,36 +17,21 @@
 // The progress lives in a temporary preference file, removed afterwards.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
-#include <stdlib.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <map>
 #include <memory>
-#include <stdexcept>
-#include <string>
-#include <vector>
 
 #include "AllocationCounter.h"
 #include "BareArena.h"
 #include "LibraryAllocations.h"
 #include "RatioReporter.h"
-#include "app/Autopilot.h"
-#include "app/Scenes.h"
+#include "SeededBattle.h"
 #include "characters/UnitBase.h"
-#include "data/GameData.h"
-#include "data/PlayerData.h"
-#include "framework/bootstrap/Bootstrap.h"
-#include "framework/bootstrap/PlayerDataInstaller.h"
-#include "platform/input/Input.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Scene.h"
-#include "platform/scene/SceneList.h"
-#include "platform/services/Preferences.h"
-#include "platform/services/Random.h"
 
 namespace {
 
@@ -54,31 +39,7 @@ using namespace Platform;
 
 using BenchAllocations::AllAllocations;
 
-constexpr float FrameTime = 1.0f / 60.0f;
-// Frames of lobby and countdown allowed before the battle must be on, and
-// frames played into it before measuring (the first balls are thrown).
-constexpr int MaxFramesToBattle = 60 * 60;
-constexpr int BattleWarmUpFrames = 60;
-
-// A fresh folder for the preference file, gone with the object.
-struct TempPrefs {
-    std::filesystem::path dir;
-    TempPrefs() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "arena-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("MatchBench: no temporary folder");
-        dir = pattern;
-        Preferences::Open(dir / "prefs.json");
-        Arena::PlayerData data;
-        data.TutorialCompleted = true;
-        data.LevelIndex = 7;  // Level 8: four teams, 30 characters
-        Vantor::PlayerDataInstaller::Save(data);
-    }
-    ~TempPrefs() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-};
+using BenchBattle::FrameTime;
 
 // What the battle puts in the physics world and the crowd.
 struct Census {
@@ -90,32 +51,7 @@ struct Census {
     int others = 0;        // moving bodies of anything else (balls, spawner triggers)
 };
 
-struct HeadlessMatch {
-    TempPrefs prefs;
-    SceneList scenes{Arena::App::GameSceneList()};
-    Arena::App::Autopilot autopilot;
-
-    HeadlessMatch() {
-        Random::Seed(Random::DefaultSeed);
-        scenes.Load(0);
-        Input::Reset();
-    }
-    void Frame() {
-        Input::BeginFrame();
-        if (Scene* scene = scenes.Current()) autopilot.Step(*scene);
-        scenes.Frame(FrameTime);
-    }
-    bool InBattle() const {
-        Vantor::Bootstrap* bootstrap = Vantor::Bootstrap::Instance();
-        Arena::GameData* game = bootstrap ? bootstrap->GameData() : nullptr;
-        return game && game->StartToBattle && !game->BattleCompleted;
-    }
-    // Through the lobby and the countdown, then a second into the battle.
-    bool ReachBattle() {
-        for (int frame = 0; frame < MaxFramesToBattle && !InBattle(); ++frame) Frame();
-        for (int frame = 0; frame < BattleWarmUpFrames && InBattle(); ++frame) Frame();
-        return InBattle();
-    }
+struct HeadlessMatch : BenchBattle::SeededBattle {
     Census Count() const {
         Census census;
         Scene* scene = scenes.Current();

@@ -24,6 +24,10 @@
 namespace BenchBattle {
 
 inline constexpr float FrameTime = 1.0f / 60.0f;
+// Frames of lobby and countdown allowed before the battle must be on, and
+// frames played into it before a benchmark looks (the first balls are thrown).
+inline constexpr int MaxFramesToBattle = 60 * 60;
+inline constexpr int BattleWarmUpFrames = 60;
 
 struct TempPrefs {
     std::filesystem::path dir;
@@ -68,8 +72,8 @@ struct SeededBattle {
     }
     // Through the lobby and the countdown, then a second into the battle.
     bool ReachBattle() {
-        for (int frame = 0; frame < 60 * 60 && !InBattle(); ++frame) Frame();
-        for (int frame = 0; frame < 60 && InBattle(); ++frame) Frame();
+        for (int frame = 0; frame < MaxFramesToBattle && !InBattle(); ++frame) Frame();
+        for (int frame = 0; frame < BattleWarmUpFrames && InBattle(); ++frame) Frame();
         return InBattle();
     }
 };
