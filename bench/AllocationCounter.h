@@ -8,6 +8,8 @@
 // and memory they hand out would then reach our delete and a mismatched free
 // (std::stable_sort's nothrow temporary buffer does exactly that). The
 // aligned forms stay the runtime's, paired with its own aligned delete.
+#include <benchmark/benchmark.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -21,6 +23,19 @@ inline long long Count() {
 inline void* Allocate(std::size_t size) noexcept {
     calls.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
+}
+// The benchmark loop for a case that does one `step` per iteration: runs it
+// and sets the counter `name` to the operator new allocations per step.
+template <class Step>
+void RunCountingAllocations(benchmark::State& state, const char* name, Step&& step) {
+    long long before = Count();
+    long long steps = 0;
+    for (auto _ : state) {
+        step();
+        ++steps;
+    }
+    state.counters[name] = benchmark::Counter(static_cast<double>(Count() - before) /
+                                              static_cast<double>(steps ? steps : 1));
 }
 }  // namespace BenchAllocations
 

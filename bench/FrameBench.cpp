@@ -49,14 +49,8 @@ void BM_Frame2000Objects200Updates(benchmark::State& state) {
     Scene scene;
     BuildScene(scene);
     for (int i = 0; i < 10; ++i) scene.Frame(1.0f / 60.0f);  // warm up: starts, lists, buffers
-    long long before = BenchAllocations::Count();
-    long long frames = 0;
-    for (auto _ : state) {
-        scene.Frame(1.0f / 60.0f);
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(BenchAllocations::Count() - before) / static_cast<double>(frames));
+    BenchAllocations::RunCountingAllocations(state, "allocs_per_frame",
+                                             [&] { scene.Frame(1.0f / 60.0f); });
     state.counters["objects"] = 2000;
 }
 BENCHMARK(BM_Frame2000Objects200Updates)->Unit(benchmark::kMicrosecond);
@@ -139,14 +133,7 @@ void BM_AnimatedRigs(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     };
     for (int i = 0; i < 30; ++i) frame();  // the walk and its cross-fade reach full weight
-    long long before = BenchAllocations::Count();
-    long long frames = 0;
-    for (auto _ : state) {
-        frame();
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(BenchAllocations::Count() - before) / static_cast<double>(frames));
+    BenchAllocations::RunCountingAllocations(state, "allocs_per_frame", frame);
     state.counters["objects"] = static_cast<double>(everything.size());
 }
 BENCHMARK(BM_AnimatedRigs)->ArgName("walking")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);

@@ -47,14 +47,7 @@ void BM_Paint100SplatsThenRead(benchmark::State& state) {
         benchmark::DoNotOptimize(floor.PaintAt({0, 0, 0}));
     };
     for (int i = 0; i < 30; ++i) batch();  // the canvas and the splat lists have grown
-    long long before = BenchAllocations::Count();
-    long long batches = 0;
-    for (auto _ : state) {
-        batch();
-        ++batches;
-    }
-    state.counters["allocs_per_batch"] = benchmark::Counter(
-        static_cast<double>(BenchAllocations::Count() - before) / static_cast<double>(batches));
+    BenchAllocations::RunCountingAllocations(state, "allocs_per_batch", batch);
 }
 BENCHMARK(BM_Paint100SplatsThenRead)->Unit(benchmark::kMicrosecond);
 
