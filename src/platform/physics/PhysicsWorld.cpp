@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
+#include "platform/physics/PhysicsMemory.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/detail/BulletMath.h"
 #include "platform/scene/Scene.h"
@@ -91,6 +92,9 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
 }
 
 constexpr std::size_t ReservedContacts = 256;
+// A world starts with room for a crowded arena's pairs (about 40 bytes a
+// pair); a level's load makes room for its own count.
+constexpr int ReservedPairs = 1024;
 
 // Whether the object's body keeps its colliders out of the world.
 bool KeptOut(const SceneObject& object) {
@@ -124,6 +128,10 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
     broadphase->m_deferedcollide = false;
     broadphase->m_prediction = 1.0f;
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
+    // The broadphase made a hashed cache of its own (it was given none).
+    PhysicsMemory::ReservePairs(
+        *static_cast<btHashedOverlappingPairCache*>(broadphase->getOverlappingPairCache()),
+        *dispatcher, ReservedPairs);
     dispatcher->setNearCallback(&NearCallback);
     // Static colliders sleep in Bullet and PushTransforms updates their
     // bounds when they move; refreshing every one at every step would also
@@ -136,6 +144,12 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
     contacts.reserve(ReservedContacts);
     touchingScratch.reserve(ReservedContacts);
     pendingEvents.reserve(ReservedContacts);
+}
+
+void PhysicsWorld::ReserveBodyRoom(std::size_t bodies) {
+    colliders.reserve(bodies);
+    movingScratch.reserve(bodies);
+    unannouncedScratch.reserve(ReservedContacts);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -1035,7 +1049,8 @@ void PhysicsWorld::CloseContactsOf(Collider& collider) {
     auto involves = [id](const ContactKey& key) { return key.low == id || key.high == id; };
     // Enters still waiting to be delivered were never announced: drop them,
     // and their pairs close without an exit.
-    std::vector<ContactKey> unannounced;
+    std::vector<ContactKey>& unannounced = unannouncedScratch;
+    unannounced.clear();
     std::size_t firstPending = delivering ? deliverIndex + 1 : 0;
     for (std::size_t i = firstPending; i < pendingEvents.size();) {
         if (pendingEvents[i].kind == EventKind::Enter && involves(pendingEvents[i].contact.key)) {
