@@ -5,17 +5,26 @@
 // N (0 none to 4 high, the default), as close as the characters walk
 // (neighbour range 3, at most 4 neighbours). Steady steps' heap allocations
 // (operator new and Detour's allocator) are counted per step.
+// BattleSteering/N plays seeded battles of 30 characters (Level 8, the
+// autopilot in the player's place; BattleFrames frames of each of the
+// seeds 1, 2, ...) with every character on avoidance quality N, and counts
+// how well they steer: `overlaps`, pairs of walking
+// characters whose bodies overlap, per frame; `stuck`, the share of
+// once-a-second looks at a character that has a way to go and moved less
+// than StuckHeadway since the last look. Its time is the whole match frame.
 #include <benchmark/benchmark.h>
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
 #include <memory>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 #include "AllocationCounter.h"
 #include "BareDetour.h"
 #include "LibraryAllocations.h"
+#include "SeededBattle.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSource.h"
 #include "platform/navigation/Navigation.h"
@@ -179,6 +188,99 @@ void BM_CrowdStep50_BareDetour(benchmark::State& state) {
         static_cast<double>(AllAllocations() - allocationsBefore) / static_cast<double>(steps);
 }
 BENCHMARK(BM_CrowdStep50_BareDetour)->Unit(benchmark::kMicrosecond);
+
+// How well the characters of a battle steer around each other.
+class SteeringCensus {
+public:
+    static constexpr float StuckHeadway = 0.3f;
+    static constexpr int LookEvery = 60;  // frames: a second
+
+    void Count(Scene& scene) {
+        scene.FindAll(agents);
+        walking.clear();
+        for (NavMeshAgent* agent : agents)
+            if (agent->isOnNavMesh()) walking.push_back(agent);
+        for (std::size_t i = 0; i < walking.size(); ++i)
+            for (std::size_t j = i + 1; j < walking.size(); ++j) {
+                glm::vec3 d =
+                    walking[i]->GetTransform().Position() - walking[j]->GetTransform().Position();
+                float reach = walking[i]->radius + walking[j]->radius;
+                if (d.x * d.x + d.z * d.z < reach * reach) ++overlaps;
+            }
+        ++frames;
+        if (frames % LookEvery != 0) return;
+        for (NavMeshAgent* agent : walking) {
+            glm::vec3 at = agent->GetTransform().Position();
+            auto last = lastSeen.find(agent);
+            bool underway = agent->hasPath() && !agent->pathPending() && agent->speed > 0.0f &&
+                            !agent->isStopped && agent->remainingDistance() > 1.0f;
+            if (last != lastSeen.end() && underway) {
+                ++looks;
+                if (glm::distance(at, last->second) < StuckHeadway) ++stuck;
+            }
+            lastSeen[agent] = at;
+        }
+    }
+    // A fresh scene: its agents are new objects.
+    void Forget() { lastSeen.clear(); }
+
+    double OverlapsPerFrame() const {
+        return frames ? static_cast<double>(overlaps) / static_cast<double>(frames) : 0.0;
+    }
+    double StuckShare() const {
+        return looks ? static_cast<double>(stuck) / static_cast<double>(looks) : 0.0;
+    }
+
+private:
+    std::vector<NavMeshAgent*> agents, walking;
+    std::unordered_map<const NavMeshAgent*, glm::vec3> lastSeen;
+    long long overlaps = 0, frames = 0, looks = 0, stuck = 0;
+};
+
+void BM_BattleSteering(benchmark::State& state) {
+    auto quality = static_cast<ObstacleAvoidanceType>(state.range(0));
+    // Long enough for the first throws and falls; short enough that a
+    // run sees several battles.
+    constexpr int BattleFrames = 1200;
+    std::unique_ptr<BenchBattle::SeededBattle> battle;
+    SteeringCensus census;
+    int battles = 0, frames = 0;
+    auto start = [&] {
+        battle.reset();
+        battle = std::make_unique<BenchBattle::SeededBattle>();
+        Platform::Random::Seed(static_cast<std::uint64_t>(++battles));
+        frames = 0;
+        if (!battle->ReachBattle()) return false;
+        for (NavMeshAgent* agent : battle->scenes.Current()->FindAll<NavMeshAgent>(true))
+            agent->obstacleAvoidanceType = quality;
+        census.Forget();
+        return true;
+    };
+    if (!start()) {
+        state.SkipWithError("the battle did not start");
+        return;
+    }
+    for (auto _ : state) {
+        if (!battle->InBattle() || frames == BattleFrames) {
+            state.PauseTiming();
+            bool on = start();
+            state.ResumeTiming();
+            if (!on) {
+                state.SkipWithError("the next battle did not start");
+                return;
+            }
+        }
+        battle->Frame();
+        ++frames;
+        state.PauseTiming();
+        census.Count(*battle->scenes.Current());
+        state.ResumeTiming();
+    }
+    state.counters["overlaps"] = census.OverlapsPerFrame();
+    state.counters["stuck"] = census.StuckShare();
+    state.counters["battles"] = battles;
+}
+BENCHMARK(BM_BattleSteering)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->Iterations(9600);
 
 }  // namespace
 

@@ -233,6 +233,10 @@ glm::vec2 Autopilot::WayTo(Platform::Scene& current, const UnitBase& me, const g
 void Autopilot::Steer(Platform::Joystick& joystick, glm::vec2 direction) {
     Platform::Canvas* canvas = joystick.GetSceneObject().GetComponentInParent<Platform::Canvas>();
     float scale = canvas ? canvas->ScaleFactor() : 1.0f;
+    // The stick lets go of a finger when it hides, even for a moment (the
+    // camera moving to another character of the team): the knob no longer
+    // follows, so the finger goes up and presses again next frame.
+    if (fingerDown && !joystick.IsDragging()) return LiftFinger();
     if (!fingerDown) {
         // The thumb goes down in the lower middle of the stick's area.
         auto* rect = joystick.GetComponent<Platform::RectTransform>();

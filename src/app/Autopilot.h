@@ -16,6 +16,9 @@
 //     spawner (or to the nearest spawner of its team while none lies free);
 //   - it holds a ball: it walks towards the nearest standing enemy and lifts
 //     the finger once the aim has a target within throwing range;
+//   - the stick stops following its finger (it hid for a moment, as when
+//     the player's character is hit and another of the team takes over):
+//     it lifts the finger and presses again;
 //   - whenever it has made no headway for a while (a wall, a corner, a
 //     spawner whose ball is not back yet) it walks off to one side for a
 //     moment and tries again.

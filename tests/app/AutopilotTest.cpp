@@ -18,6 +18,7 @@
 #include "platform/services/Preferences.h"
 #include "platform/services/Random.h"
 #include "platform/services/SignalHub.h"
+#include "platform/ui/Joystick.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -127,6 +128,41 @@ TEST_F(AutopilotMatch, PicksUpABallAndConvertsAnEnemyOnLevelOneWithinAMinute) {
     EXPECT_TRUE(converted) << "no conversion by the autopilot in " << frames << " frames";
     EXPECT_LT(longestStand, 3.0) << "it stood still against something with the stick held";
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
+
+// The stick drops a held finger whenever it hides, as it does for a moment
+// when the player's character is hit and a team mate takes over; the
+// autopilot must press again, as a person whose stick stopped answering
+// does, or it stands still for the rest of the match.
+TEST_F(AutopilotMatch, PressesTheStickAgainAfterItLetGo) {
+    constexpr int Bound = 60 * 60;
+    int droppedAt = -1, frame = 0;
+    glm::vec3 droppedFrom{0.0f};
+    bool draggingAgain = false, walkedOn = false;
+    Play(20261223, Bound, [&](Platform::Scene& scene) {
+        ++frame;
+        Arena::UnitBase* me = Me();
+        Platform::Joystick* stick =
+            Boot() && Boot()->GameData() ? Boot()->GameData()->Joystick.Get() : nullptr;
+        if (!me || !stick || !InBattle()) return false;
+        if (droppedAt < 0) {
+            // Mid-walk, between two of the autopilot's looks.
+            if (stick->IsDragging() && scene.GetTime().time > 3.0) {
+                stick->SetEnabled(false);
+                stick->SetEnabled(true);
+                EXPECT_FALSE(stick->IsDragging());
+                droppedAt = frame;
+                droppedFrom = me->GetTransform().Position();
+            }
+            return false;
+        }
+        draggingAgain = draggingAgain || stick->IsDragging();
+        walkedOn = glm::distance(me->GetTransform().Position(), droppedFrom) > 1.0f;
+        return walkedOn || frame - droppedAt > 120;
+    });
+    ASSERT_GE(droppedAt, 0) << "the autopilot never held the stick in the battle";
+    EXPECT_TRUE(draggingAgain) << "the finger was not pressed again";
+    EXPECT_TRUE(walkedOn) << "the character stood still for two seconds after the stick let go";
 }
 
 class AutopilotReplay : public AutopilotMatch {

@@ -129,6 +129,21 @@ dtCrowdAgentParams ParamsOf(const NavMeshAgent& agent, float maxSpeed, float nei
     return params;
 }
 
+// Whether the crowd's visibility shortcut can change the agent's path at
+// the coming step. Every step it casts a ray from the agent towards its
+// next corners and, if the ray passes, splices the polygons it crossed
+// into the path up to the furthest polygon the path shares with them; a
+// path of one polygon is its own furthest shared polygon, so nothing
+// changes. The path stays that one polygon through the step before the
+// shortcut while it reaches the destination: only a partial path is
+// planned again, and reshaping (topology) needs three polygons. The ray is
+// a fair part of a walking agent's step, and in an open arena agents
+// often walk within one polygon.
+bool NeedsVisibilityShortcut(const dtCrowdAgent& agent) {
+    return !(agent.targetState == DT_CROWDAGENT_TARGET_VALID &&
+             agent.corridor.getPathCount() == 1 && agent.corridor.getLastPoly() == agent.targetRef);
+}
+
 // Turns `current` about the vertical axis towards facing `direction`, by at
 // most `maxDegrees`.
 glm::quat TurnTowards(const glm::quat& current, const glm::vec3& direction, float maxDegrees) {
@@ -448,6 +463,9 @@ void Navigation::SyncParameters(NavMeshAgent& agent) {
     bool held = agent.isStopped || agent.speed <= 0.0f || arrived;
     dtCrowdAgentParams wanted =
         ParamsOf(agent, held ? 0.0f : agent.speed, CappedNeighbourRange(agent, ag));
+    if (!NeedsVisibilityShortcut(ag))
+        wanted.updateFlags =
+            static_cast<unsigned char>(wanted.updateFlags & ~DT_CROWD_OPTIMIZE_VIS);
     const dtCrowdAgentParams& now = ag.params;
     if (wanted.maxSpeed != now.maxSpeed || wanted.maxAcceleration != now.maxAcceleration ||
         wanted.radius != now.radius || wanted.height != now.height ||

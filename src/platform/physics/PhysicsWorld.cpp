@@ -11,6 +11,7 @@
 #include "platform/physics/PhysicsMemory.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/detail/BulletMath.h"
+#include "platform/physics/detail/PairDispatcher.h"
 #include "platform/scene/Scene.h"
 
 namespace Platform {
@@ -113,7 +114,7 @@ int Depth(const SceneObject& object) {
 PhysicsWorld::PhysicsWorld(Scene& owner)
     : scene(owner),
       collisionConfiguration(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher(std::make_unique<btCollisionDispatcher>(collisionConfiguration.get())),
+      dispatcher(std::make_unique<detail::PairDispatcher>(collisionConfiguration.get())),
       pairFilter(std::make_unique<EventPairFilter>()),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
