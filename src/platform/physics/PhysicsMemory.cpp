@@ -251,13 +251,19 @@ void Reserve(std::size_t size, std::size_t count) {
     GiveBack(taken);
 }
 
-void ReserveArrayGrowth(std::size_t elementSize, std::size_t most, std::size_t count) {
+namespace {
+void TakeArrayGrowth(std::size_t elementSize, std::size_t most, std::size_t count, Taken*& taken) {
     if (elementSize == 0 || most == 0 || count == 0) return;
-    Taken* taken = nullptr;
     for (std::size_t capacity = 1;; capacity *= 2) {
         Take(capacity * elementSize, count, taken);
         if (capacity >= most) break;
     }
+}
+}  // namespace
+
+void ReserveArrayGrowth(std::size_t elementSize, std::size_t most, std::size_t count) {
+    Taken* taken = nullptr;
+    TakeArrayGrowth(elementSize, most, count, taken);
     GiveBack(taken);
 }
 
@@ -330,6 +336,16 @@ void ReserveIslands(btSimulationIslandManager& islands, int bodies, int manifold
     }
 }
 
+namespace {
+constexpr int PairsPerBody = 4;
+constexpr std::size_t ManifoldsPerBody = 2;
+
+std::size_t WorldBodies(const Scene& scene) {
+    auto* physics = scene.TryGetService<PhysicsWorld>();
+    return physics ? static_cast<std::size_t>(physics->BulletWorld().getNumCollisionObjects()) : 0;
+}
+}  // namespace
+
 void ReserveForKeptOutBodies(const Scene& scene) {
     std::size_t bodies = 0;
     for (const Rigidbody* body : scene.FindAll<Rigidbody>(true))
@@ -352,6 +368,13 @@ void ReserveForKeptOutBodies(const Scene& scene) {
     // Both bodies of a joint grow their list of constraints: one, then two.
     Take(sizeof(btTypedConstraint*), 2 * joints, taken);
     Take(2 * sizeof(btTypedConstraint*), 2 * joints, taken);
+    // The world's island callback gathers small islands' bodies, manifolds
+    // and joints into batches for the solver, in three lists of pointers of
+    // its own that nothing outside Bullet can reach: the blocks they double
+    // through as the fallen crowd grows are made ready too. Taken with the
+    // rest, as blocks of one size serve both.
+    const std::size_t manifolds = ManifoldsPerBody * (bodies + WorldBodies(scene));
+    TakeArrayGrowth(sizeof(void*), std::max(manifolds, joints), 3, taken);
     GiveBack(taken);
 }
 
@@ -379,10 +402,6 @@ struct DispatcherManifolds : btCollisionDispatcher {
 };
 }  // namespace
 
-namespace {
-constexpr int PairsPerBody = 4;
-}  // namespace
-
 void ReserveSolverRoom(Scene& scene) {
     auto* physics = scene.TryGetService<PhysicsWorld>();
     if (!physics) return;
@@ -397,7 +416,7 @@ void ReserveSolverRoom(Scene& scene) {
     if (auto* solver =
             dynamic_cast<btSequentialImpulseConstraintSolver*>(world.getConstraintSolver()))
         SolverPools::Reserve(*solver, bodies + 1, contacts, 2 * contacts, joints, 6 * joints);
-    const int manifolds = 2 * bodies;
+    const int manifolds = static_cast<int>(ManifoldsPerBody) * bodies;
     if (auto* dispatcher = dynamic_cast<btCollisionDispatcher*>(world.getDispatcher())) {
         DispatcherManifolds::Reserve(*dispatcher, manifolds);
         // A body's bounds meet a few others' at once; a fallen crowd's
@@ -410,11 +429,6 @@ void ReserveSolverRoom(Scene& scene) {
     world.getNonStaticRigidBodies().reserve(bodies);
     if (btSimulationIslandManager* islands = world.getSimulationIslandManager())
         ReserveIslands(*islands, bodies, manifolds);
-    // The world's island callback gathers small islands' bodies, manifolds
-    // and joints into batches for the solver, in three lists of pointers of
-    // its own that nothing outside Bullet can reach: the blocks they double
-    // through are made ready instead.
-    ReserveArrayGrowth(sizeof(void*), static_cast<std::size_t>(std::max(manifolds, joints)), 3);
     physics->ReserveBodyRoom(static_cast<std::size_t>(bodies));
 }
 

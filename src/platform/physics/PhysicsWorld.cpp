@@ -1247,8 +1247,10 @@ struct SphereOverlap : btCollisionWorld::ContactResultCallback {
         if (point.getDistance() > 0.0f) return 0.0f;
         const btCollisionObject* other =
             a->getCollisionObject() == query ? b->getCollisionObject() : a->getCollisionObject();
-        if (auto* collider = static_cast<Collider*>(other->getUserPointer()))
-            found.push_back(collider);
+        // A mesh reports a point per triangle: the same collider again
+        // would only grow the list that is made unique afterwards.
+        auto* collider = static_cast<Collider*>(other->getUserPointer());
+        if (collider && (found.empty() || found.back() != collider)) found.push_back(collider);
         return 0.0f;
     }
 };
