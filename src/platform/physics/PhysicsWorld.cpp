@@ -71,19 +71,28 @@ struct EventPairFilter final : btOverlapFilterCallback {
 // ahead along their motion); any other pair goes through Bullet's own.
 bool NothingToMeasure(const btBroadphasePair& pair) {
     if (!pair.m_algorithm) return false;
+    // The bounds first, at Bullet's default reach (no manifold keeps points
+    // further out than the shapes' own, which is mostly less): most pairs
+    // overlap, and for those the manifold is not asked for at all. A pair
+    // run through Bullet's algorithm that could have been skipped finds the
+    // same nothing.
+    const btBroadphaseProxy& a = *pair.m_pProxy0;
+    const btBroadphaseProxy& b = *pair.m_pProxy1;
+    auto apartBy = [&](btScalar reach) {
+        for (int axis = 0; axis < 3; ++axis) {
+            if (a.m_aabbMin[axis] > b.m_aabbMax[axis] + reach ||
+                b.m_aabbMin[axis] > a.m_aabbMax[axis] + reach)
+                return true;
+        }
+        return false;
+    };
+    if (!apartBy(gContactBreakingThreshold)) return false;
     thread_local btManifoldArray manifolds;
     manifolds.resizeNoInitialize(0);
     pair.m_algorithm->getAllContactManifolds(manifolds);
     if (manifolds.size() != 1 || manifolds[0]->getNumContacts() != 0) return false;
     btScalar reach = manifolds[0]->getContactBreakingThreshold();
-    const btBroadphaseProxy& a = *pair.m_pProxy0;
-    const btBroadphaseProxy& b = *pair.m_pProxy1;
-    for (int axis = 0; axis < 3; ++axis) {
-        if (a.m_aabbMin[axis] > b.m_aabbMax[axis] + reach ||
-            b.m_aabbMin[axis] > a.m_aabbMax[axis] + reach)
-            return true;
-    }
-    return false;
+    return apartBy(reach);
 }
 
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
