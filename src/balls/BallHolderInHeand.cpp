@@ -17,7 +17,13 @@ void BallHolderInHeand::OnEnable() {
 }
 
 void BallHolderInHeand::LateUpdate() {
-    Follow();
+    if (GetTransform().ChildCount() > 0) Follow();
+}
+
+void BallHolderInHeand::OnTransformChildrenChanged() {
+    // A ball just put in the hand sits where the bone is now, as if the
+    // hand had been followed all along.
+    if (GetTransform().ChildCount() > 0) Follow();
 }
 
 void BallHolderInHeand::Follow() {

@@ -105,6 +105,10 @@ private:
     // difference means someone moved the object.
     glm::vec3 syncedPosition{0.0f};
     glm::quat syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    // The transform's WorldStamp when its pose was last compared with the
+    // synced one (0: never): the same stamp means the same pose and scale,
+    // so the step need not read them again.
+    std::uint64_t syncedStamp = 0;
     // Velocities before the last step, m/s and rad/s: contacts report the
     // approach, not what the solver left after the impact.
     glm::vec3 approachVelocity{0.0f};

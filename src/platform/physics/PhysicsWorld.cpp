@@ -10,6 +10,7 @@
 #include "platform/physics/Joint.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/detail/BulletMath.h"
+#include "platform/physics/detail/PairDispatcher.h"
 #include "platform/scene/Scene.h"
 
 namespace Platform {
@@ -109,7 +110,7 @@ int Depth(const SceneObject& object) {
 PhysicsWorld::PhysicsWorld(Scene& owner)
     : scene(owner),
       collisionConfiguration(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher(std::make_unique<btCollisionDispatcher>(collisionConfiguration.get())),
+      dispatcher(std::make_unique<detail::PairDispatcher>(collisionConfiguration.get())),
       pairFilter(std::make_unique<EventPairFilter>()),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -135,6 +136,7 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
     // have to grow them.
     contacts.reserve(ReservedContacts);
     touchingScratch.reserve(ReservedContacts);
+    touchingManifolds.reserve(ReservedContacts);
     pendingEvents.reserve(ReservedContacts);
 }
 
@@ -808,9 +810,17 @@ void PhysicsWorld::PushTransforms(bool stepping) {
             }
         }
         const Transform& transform = collider.GetTransform();
+        // Nothing on the object or above it changed since the last look:
+        // its pose and scale are the ones already compared (and whatever
+        // re-inserted the body since took them from the transform too).
+        const std::uint64_t stamp = transform.WorldStamp();
+        if (stamp == collider.syncedStamp) continue;
         bool resized = false;
+        glm::vec3 scale = transform.LossyScale();
+        // A push between steps (before a query) moves the body but leaves a
+        // new scale to the step: the stamp is kept only once both are done.
+        if (stepping || NearlyEqual(scale, collider.builtScale)) collider.syncedStamp = stamp;
         if (stepping) {
-            glm::vec3 scale = transform.LossyScale();
             if (!NearlyEqual(scale, collider.builtScale)) {
                 // A scale tween (a ball growing) changes the shape every
                 // step: resized in place it keeps its place in Bullet and
@@ -908,8 +918,10 @@ void PhysicsWorld::WriteBackDynamicPoses() {
     // Read back what the transforms now hold, so that only a move by someone
     // else counts as a teleport at the next step.
     for (auto& [depth, collider] : moving) {
-        collider->syncedPosition = collider->GetTransform().Position();
-        collider->syncedRotation = collider->GetTransform().Rotation();
+        const Transform& transform = collider->GetTransform();
+        collider->syncedPosition = transform.Position();
+        collider->syncedRotation = transform.Rotation();
+        collider->syncedStamp = transform.WorldStamp();
     }
 }
 
@@ -937,30 +949,40 @@ void PhysicsWorld::OnFixedStep(float fixedDeltaTime) {
 void PhysicsWorld::CollectContacts(std::vector<Contact>& touching) const {
     // Bullet keeps one manifold per touching pair and no history of enters
     // and exits, so we take the set of touching pairs each step and diff it.
-    touching.clear();
+    // The touching manifolds are sorted by key first, then the contacts are
+    // filled in that order: the same comparisons give the same order (and
+    // keep the same one of two manifolds of a pair) as sorting the contacts.
+    auto& found = touchingManifolds;
+    found.clear();
     int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
-        Contact contact;
-        if (TouchingContact(*dispatcher->getManifoldByIndexInternal(i), contact))
-            touching.push_back(std::move(contact));
+        const btPersistentManifold& manifold = *dispatcher->getManifoldByIndexInternal(i);
+        TouchingManifold entry{{}, &manifold, -1};
+        if (TouchingPoint(manifold, entry.key, entry.deepest)) found.push_back(entry);
     }
-    std::sort(touching.begin(), touching.end(),
-              [](const Contact& x, const Contact& y) { return x.key < y.key; });
-    touching.erase(std::unique(touching.begin(), touching.end(),
-                               [](const Contact& x, const Contact& y) { return x.key == y.key; }),
-                   touching.end());
+    std::sort(found.begin(), found.end(),
+              [](const TouchingManifold& x, const TouchingManifold& y) { return x.key < y.key; });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const TouchingManifold& x, const TouchingManifold& y) {
+                                return x.key == y.key;
+                            }),
+                found.end());
+    touching.resize(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i)
+        FillContact(*found[i].manifold, found[i].deepest, touching[i]);
 }
 
 bool PhysicsWorld::TouchingContact(const btPersistentManifold& manifold, Contact& contact) const {
-    auto velocityAt = [](const Collider& collider, const btVector3& point) {
-        if (collider.kind == Collider::Kind::Static) return glm::vec3(0.0f);
-        glm::vec3 arm = ToGlm(point - collider.bulletBody->getCenterOfMassPosition());
-        return collider.approachVelocity + glm::cross(collider.approachAngularVelocity, arm);
-    };
-    const btCollisionObject* objectA = manifold.getBody0();
-    const btCollisionObject* objectB = manifold.getBody1();
-    auto* a = static_cast<Collider*>(objectA->getUserPointer());
-    auto* b = static_cast<Collider*>(objectB->getUserPointer());
+    int deepest = -1;
+    if (!TouchingPoint(manifold, contact.key, deepest)) return false;
+    FillContact(manifold, deepest, contact);
+    return true;
+}
+
+bool PhysicsWorld::TouchingPoint(const btPersistentManifold& manifold, ContactKey& key,
+                                 int& deepest) const {
+    auto* a = static_cast<Collider*>(manifold.getBody0()->getUserPointer());
+    auto* b = static_cast<Collider*>(manifold.getBody1()->getUserPointer());
     if (!a || !b || a == b) return false;
     bool trigger = a->isTrigger || b->isTrigger;
     if (!trigger && a->kind == Collider::Kind::Static && b->kind == Collider::Kind::Static)
@@ -969,7 +991,7 @@ bool PhysicsWorld::TouchingContact(const btPersistentManifold& manifold, Contact
     // touch. But its solver stops a solid impact before the shapes
     // overlap, so a point it pushed on touches too; otherwise the enter
     // would come a step after the bounce.
-    int deepest = -1;
+    deepest = -1;
     for (int p = 0; p < manifold.getNumContacts(); ++p) {
         const btManifoldPoint& candidate = manifold.getContactPoint(p);
         bool touches =
@@ -979,11 +1001,23 @@ bool PhysicsWorld::TouchingContact(const btPersistentManifold& manifold, Contact
             deepest = p;
     }
     if (deepest < 0) return false;
+    key = a->id < b->id ? ContactKey{a->id, b->id} : ContactKey{b->id, a->id};
+    return true;
+}
 
+void PhysicsWorld::FillContact(const btPersistentManifold& manifold, int deepest,
+                               Contact& contact) const {
+    auto velocityAt = [](const Collider& collider, const btVector3& point) {
+        if (collider.kind == Collider::Kind::Static) return glm::vec3(0.0f);
+        glm::vec3 arm = ToGlm(point - collider.bulletBody->getCenterOfMassPosition());
+        return collider.approachVelocity + glm::cross(collider.approachAngularVelocity, arm);
+    };
+    auto* a = static_cast<Collider*>(manifold.getBody0()->getUserPointer());
+    auto* b = static_cast<Collider*>(manifold.getBody1()->getUserPointer());
     const btManifoldPoint& point = manifold.getContactPoint(deepest);
     btVector3 where = (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
     bool aIsLow = a->id < b->id;
-    contact.trigger = trigger;
+    contact.trigger = a->isTrigger || b->isTrigger;
     contact.key = aIsLow ? ContactKey{a->id, b->id} : ContactKey{b->id, a->id};
     contact.low = Ref<Collider>(aIsLow ? a : b);
     contact.high = Ref<Collider>(aIsLow ? b : a);
@@ -994,7 +1028,6 @@ bool PhysicsWorld::TouchingContact(const btPersistentManifold& manifold, Contact
     glm::vec3 velocityA = velocityAt(*a, where), velocityB = velocityAt(*b, where);
     contact.velocityLow = aIsLow ? velocityA : velocityB;
     contact.velocityHigh = aIsLow ? velocityB : velocityA;
-    return true;
 }
 
 void PhysicsWorld::DiffContacts(std::vector<Contact>& touching) {

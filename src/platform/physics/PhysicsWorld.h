@@ -218,6 +218,10 @@ private:
     // The pair's touching contact from its manifold; false when it does
     // not touch (or is a pair of statics).
     bool TouchingContact(const btPersistentManifold& manifold, Contact& contact) const;
+    // Its first half: the pair's key and the deepest point that touches;
+    // false as above. The second half fills the contact from that point.
+    bool TouchingPoint(const btPersistentManifold& manifold, ContactKey& key, int& deepest) const;
+    void FillContact(const btPersistentManifold& manifold, int deepest, Contact& contact) const;
     void RemoveFromBullet(Collider& collider);
     void ConfigureBody(Collider& collider);
     void ApplyGravity(Collider& collider);
@@ -285,6 +289,14 @@ private:
     // the components one event is delivered to (Deliver never nests, as
     // DeliverEvents is not re-entered).
     std::vector<Contact> touchingScratch;
+    // A touching manifold as CollectContacts sorts it: small, so the sort
+    // moves no contact (and none of its references).
+    struct TouchingManifold {
+        ContactKey key;
+        const btPersistentManifold* manifold;
+        int deepest;
+    };
+    mutable std::vector<TouchingManifold> touchingManifolds;
     std::vector<std::pair<int, Collider*>> movingScratch;
     std::vector<Ref<Component>> targetsScratch;
     std::vector<Joint*> detachedScratch;

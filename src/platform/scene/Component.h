@@ -10,7 +10,8 @@
 //              enabled, and only if the class overrides the hook
 //   OnDisable  every time it stops being enabled and active
 //   OnDestroy  once, when it or its object is destroyed (if OnCreate ran)
-// plus OnApplicationPause, OnApplicationQuit and the physics contacts.
+// plus OnApplicationPause, OnApplicationQuit, OnTransformChildrenChanged and
+// the physics contacts.
 //
 // A class that does not override a per-frame hook is never called for it,
 // so an idle scene costs nothing. Lower ExecutionOrder runs first in every
@@ -41,6 +42,7 @@ enum HookBits : std::uint32_t {
     HookFixedUpdate = 1u << 2,
     HookApplicationPause = 1u << 3,
     HookApplicationQuit = 1u << 4,
+    HookChildrenChanged = 1u << 5,
 };
 
 // A value a file gave a component that its field type cannot refuse (a mesh
@@ -90,6 +92,10 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     virtual void OnApplicationQuit() {}
+    // A child joined the object or left it (a new parent, an instance made
+    // under it, a child destroyed): while active and enabled, and only if
+    // the class overrides it.
+    virtual void OnTransformChildrenChanged() {}
     virtual void OnTriggerEnter(Collider& other) { (void)other; }
     virtual void OnTriggerExit(Collider& other) { (void)other; }
     virtual void OnCollisionEnter(const Collision& collision) { (void)collision; }
@@ -152,6 +158,9 @@ constexpr std::uint32_t HookMaskOf() {
         mask |= HookApplicationPause;
     if (!std::is_same_v<decltype(&T::OnApplicationQuit), decltype(&Component::OnApplicationQuit)>)
         mask |= HookApplicationQuit;
+    if (!std::is_same_v<decltype(&T::OnTransformChildrenChanged),
+                        decltype(&Component::OnTransformChildrenChanged)>)
+        mask |= HookChildrenChanged;
     return mask;
 }
 

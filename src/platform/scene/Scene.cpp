@@ -320,6 +320,17 @@ void Scene::Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, int
     siblings.insert(siblings.begin() + index, std::move(object));
     structureDirty = true;
     componentIndex.MarkOrderDirty();
+    NotifyChildrenChanged(parent);
+}
+
+void Scene::NotifyChildrenChanged(SceneObject* parent) {
+    if (!parent || parent->destroyed || !parent->activeInHierarchy) return;
+    // By index: a handler may add components to the object.
+    for (std::size_t i = 0; i < parent->components.size(); ++i) {
+        Component* c = parent->components[i].get();
+        if ((c->hookMask & HookChildrenChanged) && c->enabledNow && !c->destroyed)
+            c->OnTransformChildrenChanged();
+    }
 }
 
 void Scene::ReserveChildren(SceneObject& parent, std::size_t count) {
@@ -333,11 +344,13 @@ std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
     assert(it != siblings.end() && "Scene::Detach: the object is not in this scene");
     std::unique_ptr<SceneObject> owned = std::move(*it);
     siblings.erase(it);
+    SceneObject* parent = owned->parent;
     owned->parent = nullptr;
     owned->isRoot = false;
     owned->transform.MarkDirtyForce();
     structureDirty = true;
     componentIndex.MarkOrderDirty();
+    NotifyChildrenChanged(parent);
     return owned;
 }
 

@@ -146,6 +146,8 @@ public:
     // --- Used by SceneObject, Component and the asset loader ---
     void Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, int index = -1);
     std::unique_ptr<SceneObject> Detach(SceneObject& object);
+    // Tells the components of `parent` that hear it that its children changed.
+    void NotifyChildrenChanged(SceneObject* parent);
     // Room for `count` children under `parent`, so that attaching them later
     // (a ball put in a hand mid-battle) allocates nothing.
     void ReserveChildren(SceneObject& parent, std::size_t count);

@@ -152,6 +152,7 @@ void Transform::Refresh(std::uint64_t sum) const {
     }
     inverseValid = false;
     computedAt = sum;
+    ++refreshes;
 }
 
 const glm::mat4& Transform::WorldToLocal() const {

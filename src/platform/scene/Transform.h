@@ -67,6 +67,16 @@ public:
         Current();
         return localToWorld;
     }
+    // A number that changes whenever the world values may have changed
+    // since it was last read (the object or one above it moved, or the
+    // object got a new place in the hierarchy): a caller that keeps it
+    // with what it derived from the world pose can tell that pose is still
+    // the same without reading it again. It never goes back to a value it
+    // had.
+    std::uint64_t WorldStamp() const {
+        Current();
+        return refreshes;
+    }
     const glm::mat4& WorldToLocal() const;
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
@@ -142,7 +152,8 @@ private:
     std::uint64_t version = 1;
     mutable std::uint64_t computedAt = 0;  // no sum is 0: computed on the first read
     mutable std::uint64_t rotationAt = 0;
-    const Transform* above = nullptr;  // the owner's parent's, kept by MarkDirtyForce
+    mutable std::uint64_t refreshes = 0;  // how many times Refresh ran (WorldStamp)
+    const Transform* above = nullptr;     // the owner's parent's, kept by MarkDirtyForce
     SceneObject* owner;
     mutable bool inverseValid = false;
 };

@@ -128,23 +128,72 @@ TEST_F(PickUp, WalkingOntoTheSpawnerPicksUpAndABallStillGrowingKeepsGrowing) {
     EXPECT_FLOAT_EQ(ball.GetTransform().LocalScale().x, 1.0f);
 }
 
-TEST_F(PickUp, TheHandAnchorFollowsTheHandBoneEveryFrameAndKeepsItsOwnRotation) {
-    UnitBase& unit = Character("Unit", 0, {0, 0, 0});
+TEST_F(PickUp, TheHandAnchorFollowsTheHandBoneWhileItCarriesAndKeepsItsOwnRotation) {
+    UnitBase& unit = Character("Unit", 0, {5, 0, 0});
+    BallSpawner& s = Spawner(0, {0, 0, 0});
     Start();
+    EnterLoading();
     auto* holder = unit.BallPositionInHeand->GetSceneObject().GetComponent<BallHolderInHeand>();
     ASSERT_TRUE(holder && holder->targetBone);
+    BallBase& ball = *s.BallSlot;
+    Touch(unit, s.GetTransform());
+    ASSERT_TRUE(Carries(unit, ball));
     glm::quat aim = Transform::FromEuler({0, 40, 0});
     unit.BallPositionInHeand->SetRotation(aim);
     unit.Animator->SetFloat("Move", 1.0f);
     for (int i = 0; i < 20; ++i) {
         scene.Frame(Frame60);
-        EXPECT_LT(
-            glm::distance(unit.BallPositionInHeand->Position(), holder->targetBone->Position()),
-            1e-5f);
+        EXPECT_LT(glm::distance(ball.GetTransform().Position(), holder->targetBone->Position()),
+                  1e-5f)
+            << "frame " << i;
     }
     EXPECT_GT(std::abs(glm::dot(unit.BallPositionInHeand->Rotation(), aim)), 1.0f - 1e-5f)
         << "the aim's rotation is left alone";
 }
+
+// An empty hand is not followed: the ball put in after frames of walking and
+// turning without one must still land on the bone, not where the hand was.
+struct LateBallCase {
+    const char* name;
+    int emptyFrames;
+    bool turnBetween;  // the character turns while the hand is empty
+};
+void PrintTo(const LateBallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PickUpLate : public PickUp, public ::testing::WithParamInterface<LateBallCase> {};
+
+TEST_P(PickUpLate, ABallPutInAfterFramesWithoutOneSitsAtTheHandBone) {
+    UnitBase& unit = Character("Unit", 0, {5, 0, 0});
+    BallSpawner& s = Spawner(0, {0, 0, 0});
+    Start();
+    EnterLoading();
+    auto* holder = unit.BallPositionInHeand->GetSceneObject().GetComponent<BallHolderInHeand>();
+    ASSERT_TRUE(holder && holder->targetBone);
+    unit.NavMeshAgent->SetEnabled(false);
+    unit.Animator->SetFloat("Move", 1.0f);
+    for (int i = 0; i < GetParam().emptyFrames; ++i) {
+        if (GetParam().turnBetween)
+            unit.GetTransform().SetRotation(
+                Transform::FromEuler({0, 9.0f * static_cast<float>(i), 0}));
+        unit.GetTransform().SetPosition({5.0f + 0.05f * static_cast<float>(i), 0, 0});
+        scene.Frame(Frame60);
+    }
+    BallBase& ball = *s.BallSlot;
+    Touch(unit, s.GetTransform());
+    ASSERT_TRUE(Carries(unit, ball));
+    EXPECT_LT(glm::distance(ball.GetTransform().Position(), holder->targetBone->Position()), 1e-5f)
+        << "caught up the moment the ball came";
+    scene.Frame(Frame60);
+    EXPECT_LT(glm::distance(ball.GetTransform().Position(), holder->targetBone->Position()), 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PickUpLate,
+                         ::testing::Values(LateBallCase{"AtOnce", 0, false},
+                                           LateBallCase{"AfterWalking", 30, false},
+                                           LateBallCase{"AfterWalkingAndTurning", 30, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace BallsTest

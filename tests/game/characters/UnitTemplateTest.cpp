@@ -110,6 +110,8 @@ TEST_F(UnitTemplateTest, TheHandAnchorFollowsTheHandBone) {
     UnitBase& u = Spawn(*unit, {0, 0, 0});
     Transform* hand = u.GetTransform().Find("Hips/Spine/Chest/UpperArm.R/LowerArm.R/Hand.R");
     ASSERT_NE(hand, nullptr);
+    // Something held: an empty hand is not followed.
+    scene.CreateObject("Held", u.BallPositionInHeand.Get());
     u.Animator->SetFloat("Move", 1.0f);
     for (int i = 0; i < 30; ++i) scene.Frame(Frame60);
     glm::vec3 gap = u.BallPositionInHeand->Position() - hand->Position();

@@ -228,6 +228,37 @@ TEST_F(SceneTest, ReparentingKeepsTheWorldPose) {
     EXPECT_NEAR(f.z, 0, 1e-5);
 }
 
+// Counts what it hears of its object's children, and how many it saw then.
+class ChildWatcher : public Component {
+public:
+    std::vector<int> heard;  // the child count at each call
+    void OnTransformChildrenChanged() override { heard.push_back(GetTransform().ChildCount()); }
+};
+
+TEST_F(SceneTest, AChildJoiningOrLeavingIsHeardByTheObjectItsUnder) {
+    EXPECT_EQ(HookMaskOf<ChildWatcher>(), HookChildrenChanged);
+    SceneObject& hand = scene.CreateObject("Hand");
+    SceneObject& other = scene.CreateObject("Other");
+    auto& watcher = hand.AddComponent<ChildWatcher>();
+    auto& otherWatcher = other.AddComponent<ChildWatcher>();
+    SceneObject& ball = scene.CreateObject("Ball");
+    ball.GetTransform().SetParent(&hand.GetTransform());
+    EXPECT_EQ(watcher.heard, (std::vector<int>{1})) << "heard with the child already there";
+    ball.GetTransform().SetParent(&other.GetTransform());
+    EXPECT_EQ(watcher.heard, (std::vector<int>{1, 0})) << "and when it leaves";
+    EXPECT_EQ(otherWatcher.heard, (std::vector<int>{1}));
+    scene.CreateObject("Made under it", &hand.GetTransform());
+    EXPECT_EQ(watcher.heard, (std::vector<int>{1, 0, 1}));
+
+    // Switched off, or on an inactive object, it hears nothing.
+    watcher.SetEnabled(false);
+    ball.GetTransform().SetParent(&hand.GetTransform());
+    other.SetActive(false);
+    ball.GetTransform().SetParent(&other.GetTransform());
+    EXPECT_EQ(watcher.heard, (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(otherWatcher.heard, (std::vector<int>{1, 0})) << "only the leave, while active";
+}
+
 TEST(SceneListTest, ReloadReplacesTheSceneAfterTheFrameAndKeepsProcessWideState) {
     TestSupport::TempDir dir;
     dir.Write("Scenes/Main.json", R"({"objects": [{"name": "Root"}]})");

@@ -4,6 +4,7 @@
 // tree are current when the next change comes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
@@ -250,6 +251,80 @@ const CacheCase Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Changes, TransformCache, ::testing::ValuesIn(Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The stamp a caller keeps to tell that a world pose is still the one it
+// read: it must move whenever the pose can have moved, whoever moved it.
+struct StampCase {
+    const char* name;
+    std::function<void(Tree&)> change;
+    bool moves;  // c's world values changed
+};
+void PrintTo(const StampCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TransformStamp : public ::testing::TestWithParam<StampCase> {};
+
+TEST_P(TransformStamp, ChangesWhenTheWorldPoseCanHaveChanged) {
+    Tree tree;
+    const std::uint64_t before = tree.c.WorldStamp();
+    const glm::mat4 matrix = tree.c.LocalToWorld();
+    GetParam().change(tree);
+    const std::uint64_t after = tree.c.WorldStamp();
+    if (GetParam().moves) {
+        EXPECT_NE(after, before);
+    } else {
+        EXPECT_EQ(after, before);
+        ExpectSameMatrix(tree.c.LocalToWorld(), matrix, "unchanged stamp, same pose");
+    }
+    EXPECT_EQ(tree.c.WorldStamp(), after) << "a second read finds the same stamp";
+}
+
+const StampCase StampCases[] = {
+    {"NothingWritten", [](Tree&) {}, false},
+    {"HeldValuesWrittenAbove",
+     [](Tree& t) {
+         t.a.SetLocalPosition(t.a.LocalPosition());
+         t.b.SetLocalRotation(t.b.LocalRotation());
+     },
+     false},
+    {"ASiblingBranchMoved",
+     [](Tree& t) {
+         t.d.SetLocalPosition({7, 7, 7});
+     },
+     false},
+    {"ItsOwnMove",
+     [](Tree& t) {
+         t.c.SetLocalPosition({0, -0.5f, 0});
+     },
+     true},
+    {"TheParentMoved",
+     [](Tree& t) {
+         t.b.SetLocalPosition({0.5f, 1, 0.25f});
+     },
+     true},
+    {"TheRootTurned",
+     [](Tree& t) {
+         t.root.SetLocalEulerAngles({0, 31, 0});
+     },
+     true},
+    {"AScaleAbove",
+     [](Tree& t) {
+         t.a.SetLocalScale({2, 2, 3});
+     },
+     true},
+    {"MovedUnderAnotherRoot", [](Tree& t) { t.c.SetParent(&t.other, false); }, true},
+    {"AnAncestorMovedUnderAnotherRoot",
+     [](Tree& t) {
+         // Both chains are read first, so both are current when it moves.
+         t.other.Position();
+         t.a.SetParent(&t.other, false);
+     },
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, TransformStamp, ::testing::ValuesIn(StampCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TransformCacheWorldSetters, PlaceTheObjectWhereAskedAfterTheParentMoves) {

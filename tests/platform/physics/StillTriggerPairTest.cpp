@@ -1,0 +1,230 @@
+// Trigger pairs whose sides hold still are not measured again: the manifolds
+// stay what Bullet's own dispatcher makes of the same motion, step by step,
+// and the events a listener hears come at the same steps.
+#include <btBulletDynamicsCommon.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/physics/PhysicsFixture.h"
+#include "platform/physics/detail/PairDispatcher.h"
+
+namespace Platform::Testing {
+namespace {
+
+constexpr float Step = 0.02f;
+
+enum class Mover { SphereTrigger, Capsule };
+enum class Other { BoxTrigger, SolidBox, Mesh };
+
+// A bare Bullet world of one kinematic mover and one static other, with
+// Bullet's own dispatcher or ours.
+struct BareWorld {
+    btDefaultCollisionConfiguration configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    btTriangleMesh triangles;
+    std::unique_ptr<btCollisionShape> moverShape, otherShape;
+    std::unique_ptr<btRigidBody> mover, other;
+    btVector3 base{0, 0, 0}, direction{1, 0, 0};
+
+    BareWorld(bool stillPairsSkipped, Mover moverKind, Other otherKind) {
+        dispatcher = stillPairsSkipped ? std::make_unique<detail::PairDispatcher>(&configuration)
+                                       : std::make_unique<btCollisionDispatcher>(&configuration);
+        world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver,
+                                                          &configuration);
+        if (otherKind == Other::Mesh) {
+            // A floor of two triangles with its top at y = 0; the mover
+            // comes up from below it.
+            triangles.addTriangle({-5, 0, -5}, {5, 0, -5}, {5, 0, 5});
+            triangles.addTriangle({-5, 0, -5}, {5, 0, 5}, {-5, 0, 5});
+            otherShape = std::make_unique<btBvhTriangleMeshShape>(&triangles, true);
+            base = {0, 0.3f, 0};
+            direction = {0, 1, 0};
+        } else {
+            // A 2 x 1 x 2 box; the mover leaves it through its +X face.
+            otherShape = std::make_unique<btBoxShape>(btVector3(1, 0.5f, 1));
+            base = {1.3f, 0, 0};
+        }
+        if (moverKind == Mover::SphereTrigger)
+            moverShape = std::make_unique<btSphereShape>(0.3f);
+        else
+            moverShape = std::make_unique<btCapsuleShape>(0.3f, 0.6f);
+        bool moverTrigger = moverKind == Mover::SphereTrigger;
+        bool otherTrigger = otherKind == Other::BoxTrigger;
+        other = Body(*otherShape, btCollisionObject::CF_STATIC_OBJECT, otherTrigger);
+        mover = Body(*moverShape, btCollisionObject::CF_KINEMATIC_OBJECT, moverTrigger);
+        mover->setActivationState(DISABLE_DEACTIVATION);
+    }
+    ~BareWorld() {
+        world->removeRigidBody(mover.get());
+        world->removeRigidBody(other.get());
+    }
+
+    std::unique_ptr<btRigidBody> Body(btCollisionShape& shape, int kind, bool trigger) {
+        auto body = std::make_unique<btRigidBody>(0.0f, nullptr, &shape);
+        body->setCollisionFlags(kind | (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+        // Group and mask given: Bullet's defaults keep static and kinematic
+        // bodies from meeting.
+        world->addRigidBody(body.get(), 1, -1);
+        return body;
+    }
+    void Place(float offset, float yawDegrees) {
+        btTransform pose(btQuaternion(btVector3(0, 1, 0), btRadians(yawDegrees)),
+                         base + direction * offset);
+        mover->setWorldTransform(pose);
+    }
+    void ResizeMover(float scale) {
+        moverShape->setLocalScaling(btVector3(scale, scale, scale));
+        world->getPairCache()->cleanProxyFromPairs(mover->getBroadphaseHandle(), dispatcher.get());
+    }
+    void MoveOther(float offset) {
+        other->setWorldTransform(btTransform(btQuaternion::getIdentity(), direction * offset));
+        world->updateSingleAabb(other.get());
+    }
+
+    // What the step left in the manifolds: per point its distance, where it
+    // lies and its normal, bit for bit.
+    std::vector<float> Manifolds() const {
+        std::vector<float> record;
+        for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+            const btPersistentManifold& m = *dispatcher->getManifoldByIndexInternal(i);
+            record.push_back(static_cast<float>(m.getNumContacts()));
+            for (int p = 0; p < m.getNumContacts(); ++p) {
+                const btManifoldPoint& point = m.getContactPoint(p);
+                record.push_back(point.getDistance());
+                for (int axis = 0; axis < 3; ++axis) {
+                    record.push_back(point.getPositionWorldOnA()[axis]);
+                    record.push_back(point.getPositionWorldOnB()[axis]);
+                    record.push_back(point.m_normalWorldOnB[axis]);
+                }
+            }
+        }
+        return record;
+    }
+    bool Touching() const {
+        for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+            const btPersistentManifold& m = *dispatcher->getManifoldByIndexInternal(i);
+            for (int p = 0; p < m.getNumContacts(); ++p)
+                if (m.getContactPoint(p).getDistance() <= 0) return true;
+        }
+        return false;
+    }
+};
+
+// Where the mover is at each step, from the other's face (or the floor)
+// along the way out: deep inside and still, out across the surface, still
+// just beyond it (a near miss), back in, turned, still.
+struct Pose {
+    float offset;
+    float yaw;
+};
+std::vector<Pose> Script() {
+    std::vector<Pose> poses;
+    auto hold = [&](Pose pose, int steps) {
+        for (int i = 0; i < steps; ++i) poses.push_back(pose);
+    };
+    hold({-0.5f, 0}, 10);
+    for (float offset : {-0.3f, -0.2f, -0.1f, -0.05f, -0.01f, 0.0f, 0.01f}) hold({offset, 0}, 1);
+    hold({0.01f, 0}, 8);
+    for (float offset : {0.05f, 0.1f, 0.3f}) hold({offset, 0}, 1);
+    hold({0.3f, 0}, 5);
+    for (float offset : {0.1f, 0.0f, -0.1f, -0.2f}) hold({offset, 0}, 1);
+    hold({-0.2f, 0}, 5);
+    hold({-0.2f, 30}, 6);
+    return poses;
+}
+
+struct StillCase {
+    const char* name;
+    Mover mover;
+    Other other;
+};
+
+class StillTriggerPair : public ::testing::TestWithParam<StillCase> {};
+
+TEST_P(StillTriggerPair, LeavesEveryManifoldAsBulletMakesIt) {
+    const StillCase& c = GetParam();
+    BareWorld bullet(false, c.mover, c.other), ours(true, c.mover, c.other);
+    int step = 0, touchingSteps = 0;
+    auto both = [&](auto&& change) {
+        change(bullet);
+        change(ours);
+        bullet.world->stepSimulation(Step, 0, Step);
+        ours.world->stepSimulation(Step, 0, Step);
+        ASSERT_EQ(ours.Manifolds(), bullet.Manifolds()) << "step " << step;
+        touchingSteps += bullet.Touching();
+        ++step;
+    };
+    for (const Pose& pose : Script()) both([&](BareWorld& w) { w.Place(pose.offset, pose.yaw); });
+    // Resized in place (its pairs cleaned), then still at the new size.
+    both([](BareWorld& w) { w.ResizeMover(0.5f); });
+    for (int i = 0; i < 4; ++i) both([](BareWorld&) {});
+    both([](BareWorld& w) { w.ResizeMover(1.0f); });
+    for (int i = 0; i < 4; ++i) both([](BareWorld&) {});
+    // The static side carried a little away and back between two steps,
+    // then away from the mover (still near it), then out of reach.
+    both([](BareWorld& w) {
+        w.MoveOther(-0.25f);
+        w.MoveOther(0.0f);
+    });
+    both([](BareWorld& w) { w.MoveOther(-0.25f); });
+    for (int i = 0; i < 3; ++i) both([](BareWorld&) {});
+    both([](BareWorld& w) { w.MoveOther(-5.0f); });
+    both([](BareWorld&) {});
+
+    // The script touches and leaves, and the still steps were skipped.
+    EXPECT_GT(touchingSteps, 10);
+    EXPECT_LT(touchingSteps, step - 10);
+    EXPECT_GT(static_cast<detail::PairDispatcher&>(*ours.dispatcher).StillPairsSkipped(), 20);
+}
+
+const StillCase StillCases[] = {
+    // A ball waiting in its spawner's trigger, beside the spawner's box, on
+    // the floor; a character standing in a spawner's area.
+    {"SphereTriggerInBoxTrigger", Mover::SphereTrigger, Other::BoxTrigger},
+    {"SphereTriggerOnSolidBox", Mover::SphereTrigger, Other::SolidBox},
+    {"SphereTriggerOnMesh", Mover::SphereTrigger, Other::Mesh},
+    {"CapsuleInBoxTrigger", Mover::Capsule, Other::BoxTrigger},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StillTriggerPair, ::testing::ValuesIn(StillCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Through the physics world: a ball's trigger resting in a box trigger hears
+// one enter and no more while both hold still, and the exit and enter at
+// the very step the ball shrinks away from the box's face and grows back,
+// or the box is carried a little away.
+TEST_F(PhysicsTest, AStillTriggerPairHearsItsEventsAtTheStepTheyHappen) {
+    SceneObject& box = Box("Area", {0, 0, 0}, {2, 1, 2}, 0, true);
+    SceneObject& ball = Ball("Ball", {1.2f, 0, 0}, 0.3f, 0, true);
+    ball.AddComponent<Rigidbody>().SetKinematic(true);
+    auto& events = ball.AddComponent<ContactRecorder>();
+    auto step = [&](int count) {
+        for (int i = 0; i < count; ++i) Physics().OnFixedStep(Step);
+    };
+    step(1);
+    EXPECT_EQ(events.Log(), std::vector<std::string>{"trigger enter Area"});
+    step(30);
+    EXPECT_EQ(events.entries.size(), 1u);
+    // Radius 0.3 reaches 0.1 into the box; 0.05 stays 0.15 short of it.
+    ball.GetTransform().SetLocalScale(glm::vec3(0.05f / 0.3f));
+    step(1);
+    EXPECT_EQ(events.Count("trigger exit"), 1);
+    step(10);
+    ball.GetTransform().SetLocalScale(glm::vec3(1.0f));
+    step(1);
+    EXPECT_EQ(events.Count("trigger enter"), 2);
+    step(10);
+    box.GetTransform().SetPosition({-0.25f, 0, 0});
+    step(1);
+    EXPECT_EQ(events.Count("trigger exit"), 2);
+    step(10);
+    EXPECT_EQ(events.entries.size(), 4u);
+}
+
+}  // namespace
+}  // namespace Platform::Testing
