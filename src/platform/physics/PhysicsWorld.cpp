@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
+#include "platform/physics/PhysicsMemory.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/detail/BulletMath.h"
 #include "platform/physics/detail/PairDispatcher.h"
@@ -70,19 +71,28 @@ struct EventPairFilter final : btOverlapFilterCallback {
 // ahead along their motion); any other pair goes through Bullet's own.
 bool NothingToMeasure(const btBroadphasePair& pair) {
     if (!pair.m_algorithm) return false;
+    // The bounds first, at Bullet's default reach (no manifold keeps points
+    // further out than the shapes' own, which is mostly less): most pairs
+    // overlap, and for those the manifold is not asked for at all. A pair
+    // run through Bullet's algorithm that could have been skipped finds the
+    // same nothing.
+    const btBroadphaseProxy& a = *pair.m_pProxy0;
+    const btBroadphaseProxy& b = *pair.m_pProxy1;
+    auto apartBy = [&](btScalar reach) {
+        for (int axis = 0; axis < 3; ++axis) {
+            if (a.m_aabbMin[axis] > b.m_aabbMax[axis] + reach ||
+                b.m_aabbMin[axis] > a.m_aabbMax[axis] + reach)
+                return true;
+        }
+        return false;
+    };
+    if (!apartBy(gContactBreakingThreshold)) return false;
     thread_local btManifoldArray manifolds;
     manifolds.resizeNoInitialize(0);
     pair.m_algorithm->getAllContactManifolds(manifolds);
     if (manifolds.size() != 1 || manifolds[0]->getNumContacts() != 0) return false;
     btScalar reach = manifolds[0]->getContactBreakingThreshold();
-    const btBroadphaseProxy& a = *pair.m_pProxy0;
-    const btBroadphaseProxy& b = *pair.m_pProxy1;
-    for (int axis = 0; axis < 3; ++axis) {
-        if (a.m_aabbMin[axis] > b.m_aabbMax[axis] + reach ||
-            b.m_aabbMin[axis] > a.m_aabbMax[axis] + reach)
-            return true;
-    }
-    return false;
+    return apartBy(reach);
 }
 
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
@@ -92,6 +102,9 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
 }
 
 constexpr std::size_t ReservedContacts = 256;
+// A world starts with room for a crowded arena's pairs (about 40 bytes a
+// pair); a level's load makes room for its own count.
+constexpr int ReservedPairs = 1024;
 
 // Whether the object's body keeps its colliders out of the world.
 bool KeptOut(const SceneObject& object) {
@@ -125,6 +138,10 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
     broadphase->m_deferedcollide = false;
     broadphase->m_prediction = 1.0f;
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
+    // The broadphase made a hashed cache of its own (it was given none).
+    PhysicsMemory::ReservePairs(
+        *static_cast<btHashedOverlappingPairCache*>(broadphase->getOverlappingPairCache()),
+        *dispatcher, ReservedPairs);
     dispatcher->setNearCallback(&NearCallback);
     // Static colliders sleep in Bullet and PushTransforms updates their
     // bounds when they move; refreshing every one at every step would also
@@ -138,6 +155,12 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
     touchingScratch.reserve(ReservedContacts);
     touchingManifolds.reserve(ReservedContacts);
     pendingEvents.reserve(ReservedContacts);
+}
+
+void PhysicsWorld::ReserveBodyRoom(std::size_t bodies) {
+    colliders.reserve(bodies);
+    movingScratch.reserve(bodies);
+    unannouncedScratch.reserve(ReservedContacts);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -1068,7 +1091,8 @@ void PhysicsWorld::CloseContactsOf(Collider& collider) {
     auto involves = [id](const ContactKey& key) { return key.low == id || key.high == id; };
     // Enters still waiting to be delivered were never announced: drop them,
     // and their pairs close without an exit.
-    std::vector<ContactKey> unannounced;
+    std::vector<ContactKey>& unannounced = unannouncedScratch;
+    unannounced.clear();
     std::size_t firstPending = delivering ? deliverIndex + 1 : 0;
     for (std::size_t i = firstPending; i < pendingEvents.size();) {
         if (pendingEvents[i].kind == EventKind::Enter && involves(pendingEvents[i].contact.key)) {
@@ -1264,8 +1288,10 @@ struct SphereOverlap : btCollisionWorld::ContactResultCallback {
         if (point.getDistance() > 0.0f) return 0.0f;
         const btCollisionObject* other =
             a->getCollisionObject() == query ? b->getCollisionObject() : a->getCollisionObject();
-        if (auto* collider = static_cast<Collider*>(other->getUserPointer()))
-            found.push_back(collider);
+        // A mesh reports a point per triangle: the same collider again
+        // would only grow the list that is made unique afterwards.
+        auto* collider = static_cast<Collider*>(other->getUserPointer());
+        if (collider && (found.empty() || found.back() != collider)) found.push_back(collider);
         return 0.0f;
     }
 };

@@ -1,6 +1,7 @@
-// Trigger pairs whose sides hold still are not measured again: the manifolds
-// stay what Bullet's own dispatcher makes of the same motion, step by step,
-// and the events a listener hears come at the same steps.
+// Trigger pairs: two convex shapes touch exactly while they overlap, a
+// trigger against a mesh keeps Bullet's own manifolds, neither is measured
+// again while its sides hold still, and a listener hears its enters and
+// exits at the step they happen.
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 constexpr float Step = 0.02f;
 
 enum class Mover { SphereTrigger, Capsule };
-enum class Other { BoxTrigger, SolidBox, Mesh };
+enum class Other { BoxTrigger, SolidBox, Mesh, Capsule };
 
 // A bare Bullet world of one kinematic mover and one static other, with
 // Bullet's own dispatcher or ours.
@@ -44,6 +45,10 @@ struct BareWorld {
             otherShape = std::make_unique<btBvhTriangleMeshShape>(&triangles, true);
             base = {0, 0.3f, 0};
             direction = {0, 1, 0};
+        } else if (otherKind == Other::Capsule) {
+            // A standing character: radius 0.4, its side at x = 0.4.
+            otherShape = std::make_unique<btCapsuleShape>(0.4f, 1.0f);
+            base = {0.7f, 0, 0};
         } else {
             // A 2 x 1 x 2 box; the mover leaves it through its +X face.
             otherShape = std::make_unique<btBoxShape>(btVector3(1, 0.5f, 1));
@@ -115,9 +120,9 @@ struct BareWorld {
     }
 };
 
-// Where the mover is at each step, from the other's face (or the floor)
-// along the way out: deep inside and still, out across the surface, still
-// just beyond it (a near miss), back in, turned, still.
+// Where the mover is at each step, as the gap its surface leaves to the
+// other's face (negative: inside): deep inside and still, out across the
+// surface, still just beyond it (a near miss), back in, turned, still.
 struct Pose {
     float offset;
     float yaw;
@@ -128,71 +133,112 @@ std::vector<Pose> Script() {
         for (int i = 0; i < steps; ++i) poses.push_back(pose);
     };
     hold({-0.5f, 0}, 10);
-    for (float offset : {-0.3f, -0.2f, -0.1f, -0.05f, -0.01f, 0.0f, 0.01f}) hold({offset, 0}, 1);
+    for (float offset : {-0.3f, -0.2f, -0.1f, -0.05f, -0.01f, 0.01f}) hold({offset, 0}, 1);
     hold({0.01f, 0}, 8);
     for (float offset : {0.05f, 0.1f, 0.3f}) hold({offset, 0}, 1);
     hold({0.3f, 0}, 5);
-    for (float offset : {0.1f, 0.0f, -0.1f, -0.2f}) hold({offset, 0}, 1);
+    for (float offset : {0.1f, 0.02f, -0.02f, -0.2f}) hold({offset, 0}, 1);
     hold({-0.2f, 0}, 5);
     hold({-0.2f, 30}, 6);
     return poses;
 }
 
-struct StillCase {
+// Plays the script, then resizes the mover in place (its pairs cleaned) and
+// back, then carries the static side a little away and back between two
+// steps, away from the mover (still near it) and out of reach. `check`
+// sees each step with the gap the mover's surface then leaves.
+template <class Check>
+void Play(std::vector<BareWorld*> worlds, Check&& check) {
+    float gap = 0.0f, scale = 1.0f, otherOffset = 0.0f, moverOffset = 0.0f;
+    constexpr float Radius = 0.3f;
+    auto step = [&](auto&& change) {
+        for (BareWorld* w : worlds) {
+            change(*w);
+            w->world->stepSimulation(Step, 0, Step);
+        }
+        gap = moverOffset + Radius - Radius * scale - otherOffset;
+        check(gap);
+    };
+    auto still = [](BareWorld&) {};
+    for (const Pose& pose : Script()) {
+        moverOffset = pose.offset;
+        step([&](BareWorld& w) { w.Place(pose.offset, pose.yaw); });
+    }
+    scale = 0.5f;
+    step([](BareWorld& w) { w.ResizeMover(0.5f); });
+    for (int i = 0; i < 4; ++i) step(still);
+    scale = 1.0f;
+    step([](BareWorld& w) { w.ResizeMover(1.0f); });
+    for (int i = 0; i < 4; ++i) step(still);
+    step([](BareWorld& w) {
+        w.MoveOther(-0.25f);
+        w.MoveOther(0.0f);
+    });
+    otherOffset = -0.25f;
+    step([](BareWorld& w) { w.MoveOther(-0.25f); });
+    for (int i = 0; i < 3; ++i) step(still);
+    otherOffset = -5.0f;
+    step([](BareWorld& w) { w.MoveOther(-5.0f); });
+    step(still);
+}
+
+long long Skipped(const BareWorld& w) {
+    return static_cast<const detail::PairDispatcher&>(*w.dispatcher).StillPairsSkipped();
+}
+
+struct OverlapCase {
     const char* name;
     Mover mover;
     Other other;
 };
 
-class StillTriggerPair : public ::testing::TestWithParam<StillCase> {};
+class TriggerOverlap : public ::testing::TestWithParam<OverlapCase> {};
 
-TEST_P(StillTriggerPair, LeavesEveryManifoldAsBulletMakesIt) {
-    const StillCase& c = GetParam();
-    BareWorld bullet(false, c.mover, c.other), ours(true, c.mover, c.other);
+// Two convex shapes, one a trigger: touching exactly while they overlap, at
+// every step, whether a side moved, turned, was resized or held still.
+TEST_P(TriggerOverlap, TouchesExactlyWhileTheShapesOverlap) {
+    const OverlapCase& c = GetParam();
+    BareWorld ours(true, c.mover, c.other);
     int step = 0, touchingSteps = 0;
-    auto both = [&](auto&& change) {
-        change(bullet);
-        change(ours);
-        bullet.world->stepSimulation(Step, 0, Step);
-        ours.world->stepSimulation(Step, 0, Step);
-        ASSERT_EQ(ours.Manifolds(), bullet.Manifolds()) << "step " << step;
-        touchingSteps += bullet.Touching();
+    Play({&ours}, [&](float gap) {
+        bool overlapping = gap <= 0.0f;
+        EXPECT_EQ(ours.Touching(), overlapping) << "step " << step << ", gap " << gap;
+        touchingSteps += overlapping;
         ++step;
-    };
-    for (const Pose& pose : Script()) both([&](BareWorld& w) { w.Place(pose.offset, pose.yaw); });
-    // Resized in place (its pairs cleaned), then still at the new size.
-    both([](BareWorld& w) { w.ResizeMover(0.5f); });
-    for (int i = 0; i < 4; ++i) both([](BareWorld&) {});
-    both([](BareWorld& w) { w.ResizeMover(1.0f); });
-    for (int i = 0; i < 4; ++i) both([](BareWorld&) {});
-    // The static side carried a little away and back between two steps,
-    // then away from the mover (still near it), then out of reach.
-    both([](BareWorld& w) {
-        w.MoveOther(-0.25f);
-        w.MoveOther(0.0f);
     });
-    both([](BareWorld& w) { w.MoveOther(-0.25f); });
-    for (int i = 0; i < 3; ++i) both([](BareWorld&) {});
-    both([](BareWorld& w) { w.MoveOther(-5.0f); });
-    both([](BareWorld&) {});
-
-    // The script touches and leaves, and the still steps were skipped.
     EXPECT_GT(touchingSteps, 10);
     EXPECT_LT(touchingSteps, step - 10);
-    EXPECT_GT(static_cast<detail::PairDispatcher&>(*ours.dispatcher).StillPairsSkipped(), 20);
+    EXPECT_GT(Skipped(ours), 20);
 }
 
-const StillCase StillCases[] = {
-    // A ball waiting in its spawner's trigger, beside the spawner's box, on
-    // the floor; a character standing in a spawner's area.
+const OverlapCase OverlapCases[] = {
+    // A ball flying into a standing character's capsule, waiting in its
+    // spawner's trigger, beside the spawner's box; a character walking
+    // through a spawner's area.
+    {"SphereTriggerOnCapsule", Mover::SphereTrigger, Other::Capsule},
     {"SphereTriggerInBoxTrigger", Mover::SphereTrigger, Other::BoxTrigger},
     {"SphereTriggerOnSolidBox", Mover::SphereTrigger, Other::SolidBox},
-    {"SphereTriggerOnMesh", Mover::SphereTrigger, Other::Mesh},
     {"CapsuleInBoxTrigger", Mover::Capsule, Other::BoxTrigger},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, StillTriggerPair, ::testing::ValuesIn(StillCases),
+INSTANTIATE_TEST_SUITE_P(Cases, TriggerOverlap, ::testing::ValuesIn(OverlapCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A trigger against a mesh keeps Bullet's own algorithm, run only when a
+// side moved: the manifolds are bit for bit those of Bullet's dispatcher.
+TEST(StillTriggerPair, OnAMeshLeavesEveryManifoldAsBulletMakesIt) {
+    BareWorld bullet(false, Mover::SphereTrigger, Other::Mesh);
+    BareWorld ours(true, Mover::SphereTrigger, Other::Mesh);
+    int step = 0, touchingSteps = 0;
+    Play({&bullet, &ours}, [&](float) {
+        ASSERT_EQ(ours.Manifolds(), bullet.Manifolds()) << "step " << step;
+        touchingSteps += bullet.Touching();
+        ++step;
+    });
+    EXPECT_GT(touchingSteps, 10);
+    EXPECT_LT(touchingSteps, step - 10);
+    EXPECT_GT(Skipped(ours), 20);
+}
 
 // Through the physics world: a ball's trigger resting in a box trigger hears
 // one enter and no more while both hold still, and the exit and enter at

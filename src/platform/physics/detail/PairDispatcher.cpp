@@ -1,5 +1,6 @@
 #include "platform/physics/detail/PairDispatcher.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <LinearMath/btPoolAllocator.h>
 
 #include <new>
@@ -73,26 +74,109 @@ private:
     bool measured = false;
 };
 
+// A trigger pair of two convex shapes: overlapping or not at the poses of
+// the step, from the distance of the shapes' cores (GJK) against their
+// margins, with no penetration depth searched for. Its manifold holds one
+// point while they overlap (at a distance of 0 or less) and none otherwise,
+// measured again only when a side moved.
+class TriggerOverlap final : public btCollisionAlgorithm {
+public:
+    TriggerOverlap(const btCollisionAlgorithmConstructionInfo& info,
+                   const btCollisionObjectWrapper& body0, const btCollisionObjectWrapper& body1)
+        : btCollisionAlgorithm(info),
+          manifold(m_dispatcher->getNewManifold(body0.getCollisionObject(),
+                                                body1.getCollisionObject())) {}
+    ~TriggerOverlap() override { m_dispatcher->releaseManifold(manifold); }
+    TriggerOverlap(const TriggerOverlap&) = delete;
+    TriggerOverlap& operator=(const TriggerOverlap&) = delete;
+
+    void processCollision(const btCollisionObjectWrapper* body0Wrap,
+                          const btCollisionObjectWrapper* body1Wrap, const btDispatcherInfo&,
+                          btManifoldResult*) override {
+        const btTransform& pose0 = body0Wrap->getWorldTransform();
+        const btTransform& pose1 = body1Wrap->getWorldTransform();
+        if (measured && shape0 == body0Wrap->getCollisionShape() &&
+            shape1 == body1Wrap->getCollisionShape() && SamePose(pose0, measuredPose0) &&
+            SamePose(pose1, measuredPose1)) {
+            ++static_cast<PairDispatcher*>(m_dispatcher)->stillPairsSkipped;
+            return;
+        }
+        measured = true;
+        shape0 = body0Wrap->getCollisionShape();
+        shape1 = body1Wrap->getCollisionShape();
+        measuredPose0 = pose0;
+        measuredPose1 = pose1;
+
+        const auto* convex0 = static_cast<const btConvexShape*>(shape0);
+        const auto* convex1 = static_cast<const btConvexShape*>(shape1);
+        btGjkEpaSolver2::sResults result;
+        btVector3 guess = pose1.getOrigin() - pose0.getOrigin();
+        if (guess.fuzzyZero()) guess.setValue(0, 1, 0);
+        btScalar margins = convex0->getMargin() + convex1->getMargin();
+        btVector3 onA = (pose0.getOrigin() + pose1.getOrigin()) * btScalar(0.5);
+        btVector3 onB = onA;
+        btVector3 normal(0, 1, 0);
+        btScalar distance = -margins;
+        if (btGjkEpaSolver2::Distance(convex0, pose0, convex1, pose1, guess, result)) {
+            distance = result.distance - margins;
+            btVector3 between = result.witnesses[0] - result.witnesses[1];
+            if (between.length2() > SIMD_EPSILON * SIMD_EPSILON) normal = between.normalized();
+            onA = result.witnesses[0] - normal * convex0->getMargin();
+            onB = result.witnesses[1] + normal * convex1->getMargin();
+        }
+        manifold->setBodies(body0Wrap->getCollisionObject(), body1Wrap->getCollisionObject());
+        manifold->clearManifold();
+        if (distance > 0) return;
+        btManifoldPoint point(pose0.invXform(onA), pose1.invXform(onB), normal, distance);
+        point.m_positionWorldOnA = onA;
+        point.m_positionWorldOnB = onB;
+        manifold->addManifoldPoint(point);
+    }
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray& manifoldArray) override {
+        manifoldArray.push_back(manifold);
+    }
+
+private:
+    btPersistentManifold* manifold;
+    const btCollisionShape* shape0 = nullptr;
+    const btCollisionShape* shape1 = nullptr;
+    btTransform measuredPose0, measuredPose1;
+    bool measured = false;
+};
+
+template <class Algorithm>
+void* AlgorithmMemory(btCollisionDispatcher& dispatcher, const btPoolAllocator& pool) {
+    // From the algorithms' pool while its blocks are large enough, as
+    // Bullet's own are; freeCollisionAlgorithm tells the two apart.
+    return static_cast<int>(sizeof(Algorithm)) <= pool.getElementSize()
+               ? dispatcher.allocateCollisionAlgorithm(sizeof(Algorithm))
+               : btAlignedAlloc(sizeof(Algorithm), 16);
+}
+
 btCollisionAlgorithm* PairDispatcher::findAlgorithm(const btCollisionObjectWrapper* body0Wrap,
                                                     const btCollisionObjectWrapper* body1Wrap,
                                                     btPersistentManifold* sharedManifold,
                                                     ebtDispatcherQueryType queryType) {
-    btCollisionAlgorithm* inner =
-        btCollisionDispatcher::findAlgorithm(body0Wrap, body1Wrap, sharedManifold, queryType);
     // Only the step's own pairs: queries and a mesh's triangles measure once.
-    if (!inner || queryType != BT_CONTACT_POINT_ALGORITHMS || sharedManifold ||
-        !(IsTrigger(*body0Wrap) || IsTrigger(*body1Wrap)) || !WholeObject(*body0Wrap) ||
-        !WholeObject(*body1Wrap))
-        return inner;
-    // From the algorithms' pool while its blocks are large enough, as
-    // Bullet's own are; freeCollisionAlgorithm tells the two apart.
-    void* memory = static_cast<int>(sizeof(StillTriggerPair)) <=
-                           m_collisionAlgorithmPoolAllocator->getElementSize()
-                       ? allocateCollisionAlgorithm(sizeof(StillTriggerPair))
-                       : btAlignedAlloc(sizeof(StillTriggerPair), 16);
+    bool stepPair = queryType == BT_CONTACT_POINT_ALGORITHMS && !sharedManifold &&
+                    (IsTrigger(*body0Wrap) || IsTrigger(*body1Wrap)) && WholeObject(*body0Wrap) &&
+                    WholeObject(*body1Wrap);
     btCollisionAlgorithmConstructionInfo info;
     info.m_dispatcher1 = this;
     info.m_manifold = nullptr;
+    if (stepPair && body0Wrap->getCollisionShape()->isConvex() &&
+        body1Wrap->getCollisionShape()->isConvex()) {
+        void* memory = AlgorithmMemory<TriggerOverlap>(*this, *m_collisionAlgorithmPoolAllocator);
+        return new (memory) TriggerOverlap(info, *body0Wrap, *body1Wrap);
+    }
+    btCollisionAlgorithm* inner =
+        btCollisionDispatcher::findAlgorithm(body0Wrap, body1Wrap, sharedManifold, queryType);
+    if (!inner || !stepPair) return inner;
+    void* memory = AlgorithmMemory<StillTriggerPair>(*this, *m_collisionAlgorithmPoolAllocator);
     return new (memory) StillTriggerPair(info, inner);
 }
 

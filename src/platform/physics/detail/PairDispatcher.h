@@ -1,17 +1,25 @@
 #pragma once
-// The physics world's collision dispatcher: Bullet's own, except that a
-// trigger pair is measured again only when one of its two sides moved.
+// The physics world's collision dispatcher: Bullet's own, except for the
+// pairs of a trigger, which push nothing and whose manifold is only read for
+// whether the two touch.
 //
-// A trigger pushes nothing, so its pair's manifold is only read for whether
-// the two touch. Bullet measures every pair at every step; for a pair whose
-// sides hold still (a ball waiting in its spawner's trigger, on the floor,
-// beside the spawner's box; a character standing in a spawner's area) that
-// repeats the same closest-point test on the same poses, often with a full
-// penetration search (a sphere deep inside a box), and Bullet's answer to
-// the same poses is the manifold it already holds. So the pair's algorithm
-// keeps the poses it last measured at and skips the step while both are the
-// same, bit for bit, with the same shapes.
+// A trigger pair of two convex shapes (a ball against a character's capsule
+// or a spawner's box, a character's capsule in a spawner's area) touches
+// exactly while the shapes overlap at the step's poses: GJK's distance of
+// the shapes' cores against their margins, never a penetration depth (the
+// search Bullet runs for a sphere or capsule deep inside a box). Its
+// manifold holds one point at a distance of 0 or less while they overlap,
+// none otherwise. Bullet's own manifold keeps an earlier step's point for
+// as long as it measures within reach, so an exit could come a step later
+// than the shapes parted; an enter comes at the same step.
 //
+// A trigger against a mesh keeps Bullet's algorithm (its points found per
+// triangle, a sphere's core never deep inside one).
+//
+// Either is measured again only when a side moved: while both poses are the
+// same, bit for bit, with the same shapes, the answer is the one the pair
+// already holds (a ball waiting in its spawner's trigger, on the floor,
+// beside the spawner's box; a character standing in a spawner's area).
 // A shape changed in place (a sphere resized) must have its pairs cleaned
 // (btOverlappingPairCache::cleanProxyFromPairs), as it must for Bullet's own
 // manifolds: the pairs then start again with a new algorithm.
@@ -34,6 +42,7 @@ public:
 
 private:
     friend class StillTriggerPair;
+    friend class TriggerOverlap;
     long long stillPairsSkipped = 0;
 };
 
