@@ -123,6 +123,13 @@ UnitBase* Autopilot::NearestEnemy(Platform::Scene& scene, const UnitBase& me) {
     return best;
 }
 
+Autopilot::Autopilot() {
+    balls.reserve(ReservedFound);
+    spawners.reserve(ReservedFound);
+    units.reserve(ReservedFound);
+    path.corners.reserve(ReservedCorners);
+}
+
 void Autopilot::Step(Platform::Scene& current) {
     // A reloaded scene starts with nothing held. The new scene may live at
     // the old one's address, but its clock starts again.

@@ -75,6 +75,10 @@ public:
     };
     const Counts& GetCounts() const { return counts; }
 
+    // Makes the room of the lists below, so that the battle's first frames
+    // with more balls or a longer path than before do not grow them.
+    Autopilot();
+
     void Step(Platform::Scene& scene);
 
 private:
@@ -116,6 +120,9 @@ private:
     std::vector<BallSpawner*> spawners;
     std::vector<UnitBase*> units;
     Platform::NavMeshPath path;
+    // A level's balls and spawners, and the turning points of a path.
+    static constexpr std::size_t ReservedFound = 128;
+    static constexpr std::size_t ReservedCorners = 64;
 };
 
 }  // namespace Arena::App

@@ -16,6 +16,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/pool/ObjectPool.h"
 #include "platform/render/Renderer.h"
+#include "platform/routines/RecycledBlocks.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/SignalHub.h"
 #include "platform/tween/Tween.h"
@@ -117,6 +118,12 @@ void BallSpawnerSystem::OnInit() {
         }
         StartRoutine(SpawningTamer(Platform::Ref<BallSpawner>(spawner)));
     }
+    // Every spawner planted mid-battle starts a tamer, whose routine frame
+    // it holds while it stands; the frames come from the recycled blocks.
+    Platform::Recycled::Reserve(TamerFrameRoom,
+                                static_cast<std::size_t>(std::max(0, PooledSpawners)));
+    // Balls and spawners are destroyed mid-battle from the first bursts on.
+    GetScene().ReserveDestroyRoom(ReservedDestroyObjects, ReservedDestroyComponents);
 }
 
 void BallSpawnerSystem::ReserveLists(std::size_t levelSpawners) {

@@ -104,6 +104,12 @@ private:
     };
     std::deque<NearLists> nearLists;  // a deque: a nested burst adding a set moves no other
     static constexpr std::size_t ReservedNearColliders = 64;
+    // A tamer's routine frame is a few hundred bytes (within 512 in the
+    // builds measured): the bucket its frames come from.
+    static constexpr std::size_t TamerFrameRoom = 512;
+    // What a burst's destroys reach at once: a few balls and spawners.
+    static constexpr std::size_t ReservedDestroyObjects = 64;
+    static constexpr std::size_t ReservedDestroyComponents = 256;
     std::size_t plantingDepth = 0;
 };
 

@@ -117,6 +117,14 @@ UnitBase* AimSystem::CurrentTarget() const {
 
 void AimSystem::OnCreate() {
     SetRayCount(rayCount);
+    ReserveTargets();
+}
+
+void AimSystem::ReserveTargets() {
+    // Targets gather while the fan keeps hitting someone: room for a
+    // crowded level's characters, so that a new peak mid-battle does not
+    // grow the list.
+    targets.reserve(ReservedTargets);
 }
 
 void AimSystem::OnInit() {

@@ -77,6 +77,8 @@ private:
     std::int32_t rayMaximum = 2;
     glm::quat originalRotate{1.0f, 0.0f, 0.0f, 0.0f};
     std::vector<Platform::Ref<UnitBase>> targets;
+    static constexpr std::size_t ReservedTargets = 64;
+    void ReserveTargets();
     std::vector<glm::vec3> rayDirections;       // this frame's, kept to allocate nothing
     std::vector<Platform::RaycastHit> rayHits;  // one per cast direction, likewise
     // Boxes around the colliders of other teams' characters this frame.

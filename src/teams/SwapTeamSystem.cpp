@@ -52,7 +52,14 @@ void SwapTeamSystem::OnInit() {
     // Bound to this system: it is dropped with the scene even if the hub
     // is not cleared.
     Platform::SignalHub::Get<SwapTeamSignal>()->AddListener(this, &SwapTeamSystem::SpawnTeam);
+    ReserveTeamLists();
     UpdateTeamCounters();
+}
+
+void SwapTeamSystem::ReserveTeamLists() {
+    // Any team may come to hold every character: room for all of them in
+    // each list now, so that a conversion mid-battle does not grow one.
+    for (auto& [team, members] : game->UnitsInTeam) members.reserve(game->UnitBases.size());
 }
 
 void SwapTeamSystem::SpawnTeam(UnitBase* unitSwapTeam, std::int32_t teamID) {

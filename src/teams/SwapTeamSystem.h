@@ -38,6 +38,8 @@ private:
     // The part of a conversion that concerns the player's own character;
     // `oldID` is its team before the conversion.
     void PlayerTakeHit(UnitBase* unitSwapTeam, std::int32_t oldID);
+    // Room in every team's list for every character of the match.
+    void ReserveTeamLists();
     // Refreshes, sorts, shakes and places the counters.
     void UpdateTeamCounters();
 

@@ -27,6 +27,9 @@ Rumble RumbleOf(HapticPulse kind) {
 }
 
 struct State {
+    // The whole window of records from the start: the first pulse is often
+    // played mid-battle.
+    State() { records.reserve(Haptics::MaxRecords); }
     bool enabled = true;
     std::vector<HapticRecord> records;
     std::function<double()> clock;

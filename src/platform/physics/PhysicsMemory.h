@@ -18,6 +18,10 @@
 // What the recycled lists keep is bounded by their own limits.
 #include <cstddef>
 
+class btHashedOverlappingPairCache;
+class btDispatcher;
+class btSimulationIslandManager;
+
 namespace Platform {
 class Scene;
 }
@@ -50,11 +54,32 @@ void Reserve(std::size_t size, std::size_t count);
 // first falls then reuse these instead of reaching the heap mid-battle.
 void ReserveForKeptOutBodies(const Scene& scene);
 
-// Gives the scene's physics world, at a level's load, the room its solver
-// and dispatcher grow into over a battle (solver bodies, contact, friction
-// and joint rows, the manifold list), counted from every body and joint the
+// Gives the scene's physics world, at a level's load, the room it grows
+// into over a battle (the solver's bodies, contact, friction and joint rows,
+// the manifold list, the pair cache, the islands' lists, the world's body
+// lists and its own scratch lists), counted from every body and joint the
 // level holds, in or out of the world: growing them to a new peak mid-battle
 // reaches the heap. Capacity only: the simulation is the same.
 void ReserveSolverRoom(Scene& scene);
+
+// Gives Bullet's pair cache room for `pairs` pairs (rounded up to the
+// doubling it grows by) through its own growth, so that a new peak of pairs
+// mid-battle neither grows its pair array nor rebuilds its hash tables.
+// The pairs it holds, their order and what it finds stay as they were.
+void ReservePairs(btHashedOverlappingPairCache& cache, btDispatcher& dispatcher, int pairs);
+
+// Gives the island manager the room a step of `bodies` bodies and
+// `manifolds` contact manifolds grows it into. Capacity only.
+void ReserveIslands(btSimulationIslandManager& islands, int bodies, int manifolds);
+
+// Makes ready, `count` times over, every block an array of `elementSize`
+// elements asks for as it doubles from one element up to `most` (for
+// Bullet's arrays that nothing outside it can reach). Blocks above the
+// recycled buckets' sizes are kept here, by their exact size.
+void ReserveArrayGrowth(std::size_t elementSize, std::size_t most, std::size_t count);
+
+// Large blocks kept on this thread for reuse (those above the recycled
+// buckets' sizes).
+std::size_t KeptLargeBlocks();
 
 }  // namespace Platform::PhysicsMemory

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
+#include "platform/physics/PhysicsMemory.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/detail/BulletMath.h"
 #include "platform/physics/detail/PairDispatcher.h"
@@ -101,6 +102,9 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
 }
 
 constexpr std::size_t ReservedContacts = 256;
+// A world starts with room for a crowded arena's pairs (about 40 bytes a
+// pair); a level's load makes room for its own count.
+constexpr int ReservedPairs = 1024;
 
 // Whether the object's body keeps its colliders out of the world.
 bool KeptOut(const SceneObject& object) {
@@ -134,6 +138,10 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
     broadphase->m_deferedcollide = false;
     broadphase->m_prediction = 1.0f;
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
+    // The broadphase made a hashed cache of its own (it was given none).
+    PhysicsMemory::ReservePairs(
+        *static_cast<btHashedOverlappingPairCache*>(broadphase->getOverlappingPairCache()),
+        *dispatcher, ReservedPairs);
     dispatcher->setNearCallback(&NearCallback);
     // Static colliders sleep in Bullet and PushTransforms updates their
     // bounds when they move; refreshing every one at every step would also
@@ -147,6 +155,12 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
     touchingScratch.reserve(ReservedContacts);
     touchingManifolds.reserve(ReservedContacts);
     pendingEvents.reserve(ReservedContacts);
+}
+
+void PhysicsWorld::ReserveBodyRoom(std::size_t bodies) {
+    colliders.reserve(bodies);
+    movingScratch.reserve(bodies);
+    unannouncedScratch.reserve(ReservedContacts);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -1077,7 +1091,8 @@ void PhysicsWorld::CloseContactsOf(Collider& collider) {
     auto involves = [id](const ContactKey& key) { return key.low == id || key.high == id; };
     // Enters still waiting to be delivered were never announced: drop them,
     // and their pairs close without an exit.
-    std::vector<ContactKey> unannounced;
+    std::vector<ContactKey>& unannounced = unannouncedScratch;
+    unannounced.clear();
     std::size_t firstPending = delivering ? deliverIndex + 1 : 0;
     for (std::size_t i = firstPending; i < pendingEvents.size();) {
         if (pendingEvents[i].kind == EventKind::Enter && involves(pendingEvents[i].contact.key)) {
@@ -1277,8 +1292,10 @@ struct SphereOverlap : btCollisionWorld::ContactResultCallback {
         if (point.getDistance() > 0.0f) return 0.0f;
         const btCollisionObject* other =
             a->getCollisionObject() == query ? b->getCollisionObject() : a->getCollisionObject();
-        if (auto* collider = static_cast<Collider*>(other->getUserPointer()))
-            found.push_back(collider);
+        // A mesh reports a point per triangle: the same collider again
+        // would only grow the list that is made unique afterwards.
+        auto* collider = static_cast<Collider*>(other->getUserPointer());
+        if (collider && (found.empty() || found.back() != collider)) found.push_back(collider);
         return 0.0f;
     }
 };

@@ -137,6 +137,11 @@ public:
 
     void OnFixedStep(float fixedDeltaTime) override;
 
+    // Room in the world's own lists for `bodies` colliders (in the world and
+    // kept out of it), made at a level's load so that the first falls and
+    // removals mid-battle do not grow them.
+    void ReserveBodyRoom(std::size_t bodies);
+
     // Colliders in the world now.
     std::size_t ColliderCount() const { return colliders.size(); }
 
@@ -304,6 +309,7 @@ private:
     std::vector<Ref<Component>> targetsScratch;
     std::vector<Joint*> detachedScratch;
     std::vector<btBroadphaseProxy*> proxyScratch;
+    std::vector<ContactKey> unannouncedScratch;  // CloseContactsOf never nests
 };
 
 }  // namespace Platform

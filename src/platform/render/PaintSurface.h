@@ -65,9 +65,11 @@ public:
     // Splats waiting to be rasterised before they are painted anyway, so an
     // unread canvas holds bounded memory.
     static constexpr std::size_t MaxPendingSplats = 8192;
-    // Room for the splats waiting to be rasterised, taken at creation so that
-    // a battle's first splats allocate nothing.
-    static constexpr std::size_t ReservedPendingSplats = 1024;
+    // Room for every splat that may wait to be rasterised, taken at
+    // creation (about 320 KB a surface, a level has one): a headless battle
+    // never reads its canvas, so its splats wait up to that bound, and
+    // growing towards it mid-battle reached the heap.
+    static constexpr std::size_t ReservedPendingSplats = MaxPendingSplats;
 
     // Footprint on the local XZ plane, metres, centred on the object (10 x 10
     // matches the "plane" mesh).

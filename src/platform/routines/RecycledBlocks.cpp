@@ -130,6 +130,14 @@ void Deallocate(void* block, std::size_t size) noexcept {
     b.Keep(block, i);
 }
 
+void Reserve(std::size_t size, std::size_t count) {
+    if (bucketsGone || BucketOf(size) < 0) return;
+    auto i = static_cast<std::size_t>(BucketOf(size));
+    Buckets& b = Local();
+    std::size_t most = std::max(kMostKept, kMostKeptBytes / kBucketSizes[i]);
+    while (b.kept[i] < std::min(count, most)) b.Keep(::operator new(kBucketSizes[i]), i);
+}
+
 std::size_t KeptBlocks() {
     if (bucketsGone) return 0;
     std::size_t n = 0;

@@ -20,6 +20,11 @@ void* Allocate(std::size_t size);
 // `size` must be the size the block was asked for.
 void Deallocate(void* block, std::size_t size) noexcept;
 
+// Keeps at least `count` blocks of `size`'s bucket ready on this thread (as
+// far as the bucket keeps blocks), so that the next requests of that size do
+// not reach the heap. A size larger than the largest bucket does nothing.
+void Reserve(std::size_t size, std::size_t count);
+
 // Blocks this thread keeps for reuse, and how many it handed out that are
 // not back yet (large ones included).
 std::size_t KeptBlocks();

@@ -337,6 +337,23 @@ void Scene::ReserveChildren(SceneObject& parent, std::size_t count) {
     parent.children.reserve(count);
 }
 
+void Scene::ReserveDestroyRoom(std::size_t objects, std::size_t components) {
+    // The waiting lists trade places with the lists being worked through.
+    pendingObjectDestroys.reserve(objects);
+    pendingComponentDestroys.reserve(components);
+    destroyingObjects.reserve(objects);
+    destroyingComponents.reserve(components);
+    graveyard.reserve(objects);
+    componentGraveyard.reserve(components);
+    // The set an outermost DestroySubtree borrows.
+    if (subtreeLists.sets.empty()) subtreeLists.sets.push_back(std::make_unique<SubtreeLists>());
+    SubtreeLists& lists = *subtreeLists.sets.front();
+    lists.objects.reserve(objects);
+    lists.stack.reserve(objects);
+    lists.comps.reserve(components);
+    lists.enabled.reserve(components);
+}
+
 std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
     auto& siblings = object.parent ? object.parent->children : roots;
     auto it =

@@ -151,6 +151,11 @@ public:
     // Room for `count` children under `parent`, so that attaching them later
     // (a ball put in a hand mid-battle) allocates nothing.
     void ReserveChildren(SceneObject& parent, std::size_t count);
+    // Room for destroying subtrees of up to `objects` objects and
+    // `components` components, and for that many destroys waiting for the
+    // end of a frame, made at a level's load so that the first destroys
+    // mid-battle allocate nothing.
+    void ReserveDestroyRoom(std::size_t objects, std::size_t components);
     // Brings a newly attached subtree to life: OnCreate for every active
     // component, then OnEnable, each pass by execution order.
     void Activate(SceneObject& root);

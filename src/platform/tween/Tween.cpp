@@ -298,21 +298,17 @@ Tween Tween::To(Transform& owner, std::function<glm::vec3()> get,
 
 namespace {
 
-// Acts on every tween of `target` through a kept list, so that killing the
-// tweens of a ball that bursts asks for no memory. A callback run by `act`
-// may start or kill tweens; a nested call takes a fresh list.
+// Acts on every tween of `target` through the service's kept list, so that
+// killing the tweens of a ball that bursts asks for no memory. A callback
+// run by `act` may start or kill tweens; a nested call takes a fresh list.
 template <class Act>
 void ForEachTweenOf(Transform& target, Act act) {
     auto* service = target.GetSceneObject().GetScene().TryGetService<TweenService>();
     if (!service) return;
-    thread_local std::vector<Tween> kept;
-    std::vector<Tween> found;
-    found.swap(kept);
-    if (found.capacity() == 0) found.reserve(16);
+    std::vector<Tween> found = service->TakeFoundList();
     service->TweensOf(target, found);
     for (Tween& t : found) act(t);
-    found.clear();
-    kept.swap(found);
+    service->GiveBackFoundList(std::move(found));
 }
 
 }  // namespace

@@ -12,6 +12,18 @@ TweenService::TweenService(Scene& scene) {
     // not grow the lists.
     tweens.reserve(64);
     playing.reserve(64);
+    keptFound.reserve(16);
+}
+
+std::vector<Tween> TweenService::TakeFoundList() {
+    std::vector<Tween> list;
+    list.swap(keptFound);
+    return list;
+}
+
+void TweenService::GiveBackFoundList(std::vector<Tween>&& list) {
+    list.clear();
+    if (list.capacity() > keptFound.capacity()) keptFound.swap(list);
 }
 
 void TweenService::Add(std::shared_ptr<detail::TweenCore> tween) {

@@ -26,10 +26,16 @@ public:
     // Tweens in play or paused.
     std::size_t ActiveCount() const;
 
+    // A list for TweensOf that keeps its room between uses: taken, filled,
+    // given back. A use nested inside another takes an empty one.
+    std::vector<Tween> TakeFoundList();
+    void GiveBackFoundList(std::vector<Tween>&& list);
+
 private:
     void Prune();
     std::vector<std::shared_ptr<detail::TweenCore>> tweens;
     std::vector<std::shared_ptr<detail::TweenCore>> playing;  // the step's snapshot
+    std::vector<Tween> keptFound;
 };
 
 }  // namespace Platform

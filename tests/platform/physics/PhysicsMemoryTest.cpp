@@ -2,13 +2,17 @@
 // blocks, at the alignment it asks for; a block given back is reused; worlds
 // made and dropped in any order give every block back; and a block that was
 // not made by the allocator is refused loudly instead of being kept.
+#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/physics/CharacterJoint.h"
@@ -180,6 +184,168 @@ TEST_F(PhysicsMemoryTest, AFallAfterTheReservationTakesOnlyKeptBlocks) {
     const std::size_t taken = PhysicsMemory::BlocksInUse() - inUse;
     EXPECT_GT(taken, 0u) << "the bodies and their joint came into Bullet";
     EXPECT_EQ(Recycled::KeptBlocks() + taken, kept) << "no block of the fall was fresh";
+}
+
+// Proxies for a pair cache on its own: ids from 1, as a broadphase gives.
+struct Proxies {
+    std::vector<btBroadphaseProxy> proxies;
+    explicit Proxies(int count) : proxies(static_cast<std::size_t>(count)) {
+        for (int i = 0; i < count; ++i) {
+            btBroadphaseProxy& proxy = proxies[static_cast<std::size_t>(i)];
+            proxy.m_clientObject = nullptr;
+            proxy.m_collisionFilterGroup = 1;
+            proxy.m_collisionFilterMask = -1;
+            proxy.m_uniqueId = i + 1;
+        }
+    }
+    btBroadphaseProxy* operator[](int i) { return &proxies[static_cast<std::size_t>(i)]; }
+};
+
+// The pairs of a cache, in its order, by their proxies' ids.
+std::vector<std::pair<int, int>> PairIds(btHashedOverlappingPairCache& cache) {
+    std::vector<std::pair<int, int>> ids;
+    btBroadphasePairArray& array = cache.getOverlappingPairArray();
+    for (int i = 0; i < array.size(); ++i)
+        ids.emplace_back(array[i].m_pProxy0->getUid(), array[i].m_pProxy1->getUid());
+    return ids;
+}
+
+// Counts what it is asked, and lets everything meet.
+struct CountingFilter : btOverlapFilterCallback {
+    mutable int asked = 0;
+    bool needBroadphaseCollision(btBroadphaseProxy*, btBroadphaseProxy*) const override {
+        ++asked;
+        return true;
+    }
+};
+
+TEST_F(PhysicsMemoryTest, AReservedPairCacheAddsFindsAndRemovesPairsAsAnUnreservedOne) {
+    struct Case {
+        const char* name;
+        int before;   // pairs in the cache when the room is made
+        int reserve;  // room asked for
+    };
+    const Case cases[] = {
+        {"empty cache", 0, 2048},
+        {"a few pairs already", 5, 2048},
+        {"more pairs than the first doublings", 300, 1500},
+        {"room it already has", 40, 16},
+    };
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Proxies proxies(80);
+        // The same pairs, in the same order, into a reserved and a plain cache.
+        auto pairAt = [&](int n) {
+            return std::make_pair(proxies[n % 80], proxies[(n / 80 + n % 80 + 1) % 80]);
+        };
+        btHashedOverlappingPairCache reserved, plain;
+        CountingFilter filter;
+        reserved.setOverlapFilterCallback(&filter);
+        plain.setOverlapFilterCallback(&filter);
+        int added = 0;
+        auto add = [&](int count) {
+            for (int i = 0; i < count; ++i, ++added) {
+                auto [a, b] = pairAt(added);
+                reserved.addOverlappingPair(a, b);
+                plain.addOverlappingPair(a, b);
+            }
+        };
+        add(c.before);
+        const auto idsBefore = PairIds(reserved);
+        const int askedBefore = filter.asked;
+
+        PhysicsMemory::ReservePairs(reserved, dispatcher, c.reserve);
+        EXPECT_GE(reserved.getOverlappingPairArray().capacity(), c.reserve);
+        EXPECT_EQ(PairIds(reserved), idsBefore) << "the pairs it held stay, in their order";
+        EXPECT_EQ(filter.asked, askedBefore) << "the game's filter saw no stand-in";
+        EXPECT_EQ(reserved.getOverlapFilterCallback(), &filter) << "and is back in place";
+
+        const int capacity = reserved.getOverlappingPairArray().capacity();
+        add(std::max(0, std::min(c.reserve, 6000) - c.before - 1));
+        if (c.reserve > c.before) {
+            EXPECT_EQ(reserved.getOverlappingPairArray().capacity(), capacity)
+                << "the pairs fit the room made";
+        }
+        EXPECT_EQ(PairIds(reserved), PairIds(plain));
+        for (int n = 0; n < added; ++n) {
+            auto [a, b] = pairAt(n);
+            EXPECT_NE(reserved.findPair(a, b), nullptr) << "pair " << n;
+        }
+        // Every third pair out, from the middle: the rest are still found,
+        // the removed ones are not, and both caches agree on the order.
+        for (int n = added / 2; n < added; n += 3) {
+            auto [a, b] = pairAt(n);
+            reserved.removeOverlappingPair(a, b, &dispatcher);
+            plain.removeOverlappingPair(a, b, &dispatcher);
+        }
+        for (int n = 0; n < added; ++n) {
+            auto [a, b] = pairAt(n);
+            bool removed = n >= added / 2 && (n - added / 2) % 3 == 0;
+            EXPECT_EQ(reserved.findPair(a, b) == nullptr, removed) << "pair " << n;
+        }
+        EXPECT_EQ(PairIds(reserved), PairIds(plain));
+        // The caches own no algorithm here; empty them before the proxies go.
+        for (auto [a, b] : PairIds(plain)) {
+            reserved.removeOverlappingPair(proxies[a - 1], proxies[b - 1], &dispatcher);
+            plain.removeOverlappingPair(proxies[a - 1], proxies[b - 1], &dispatcher);
+        }
+        EXPECT_EQ(reserved.getNumOverlappingPairs(), 0);
+    }
+}
+
+// A pile of balls on a floor, each step's pairs, manifolds and contacts, and
+// where the balls end up: the same with the room made as without it.
+TEST_F(PhysicsMemoryTest, AWorldWithTheRoomMadeStepsAsOneWithout) {
+    constexpr int balls = 120;
+    BareWorld reserved(balls), plain(balls);
+    auto* cache =
+        static_cast<btHashedOverlappingPairCache*>(reserved.broadphase.getOverlappingPairCache());
+    PhysicsMemory::ReservePairs(*cache, reserved.dispatcher, 4 * balls);
+    PhysicsMemory::ReserveIslands(*reserved.world.getSimulationIslandManager(), balls + 1,
+                                  2 * balls);
+    PhysicsMemory::ReserveArrayGrowth(sizeof(void*), 2 * balls, 3);
+    EXPECT_GE(cache->getOverlappingPairArray().capacity(), 4 * balls);
+
+    auto contacts = [](BareWorld& w) {
+        std::vector<std::tuple<int, int, int>> found;
+        for (int i = 0; i < w.dispatcher.getNumManifolds(); ++i) {
+            const btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
+            found.emplace_back(m->getBody0()->getBroadphaseHandle()->getUid(),
+                               m->getBody1()->getBroadphaseHandle()->getUid(), m->getNumContacts());
+        }
+        return found;
+    };
+    int touching = 0;
+    for (int step = 0; step < 90; ++step) {
+        reserved.world.stepSimulation(1.0f / 60.0f, 0);
+        plain.world.stepSimulation(1.0f / 60.0f, 0);
+        auto* plainCache =
+            static_cast<btHashedOverlappingPairCache*>(plain.broadphase.getOverlappingPairCache());
+        ASSERT_EQ(PairIds(*cache), PairIds(*plainCache)) << "step " << step;
+        auto found = contacts(reserved);
+        ASSERT_EQ(found, contacts(plain)) << "step " << step;
+        for (auto& [a, b, points] : found) touching += points > 0;
+    }
+    EXPECT_GT(touching, balls) << "the pile touched";
+    for (std::size_t i = 0; i < reserved.bodies.size(); ++i) {
+        const btVector3& a = reserved.bodies[i]->getWorldTransform().getOrigin();
+        const btVector3& b = plain.bodies[i]->getWorldTransform().getOrigin();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof(btVector3)), 0) << "ball " << i;
+    }
+}
+
+TEST_F(PhysicsMemoryTest, ReservedIslandRoomKeepsTheUnionFindAsItWas) {
+    BareWorld world(6);
+    btUnionFind& unionFind = world.world.getSimulationIslandManager()->getUnionFind();
+    std::vector<int> before;
+    for (int i = 0; i < unionFind.getNumElements(); ++i) before.push_back(unionFind.find(i));
+    PhysicsMemory::ReserveIslands(*world.world.getSimulationIslandManager(), 500, 1000);
+    std::vector<int> after;
+    for (int i = 0; i < unionFind.getNumElements(); ++i) after.push_back(unionFind.find(i));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(unionFind.getNumElements(), static_cast<int>(before.size())) << "nor its size";
 }
 
 TEST(PhysicsMemoryDeathTest, ABlockNotMadeByTheAllocatorIsRefused) {
