@@ -138,6 +138,8 @@ private:
     glm::vec3 target{0.0f};  // on the mesh surface
     // The point the destination was asked for with, as given.
     glm::vec3 requestedPoint{0.0f};
+    // The destination the path was last planned to (on the mesh surface).
+    glm::vec3 plannedTarget{0.0f};
     // Where the agent last put its object; a difference means someone else
     // moved it.
     glm::vec3 writtenPosition{0.0f};

@@ -36,6 +36,12 @@ constexpr unsigned char UpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIM
 const glm::vec3 DestinationSearchExtents{2.0f, 2.0f, 2.0f};
 // Below this speed an agent does not turn: its direction is noise.
 constexpr float TurnMinSpeed = 0.1f;
+// A destination asked for this near (units) the one the path was last
+// planned to is reached by dragging the end of the path; further, it is
+// planned anew. A drag that ends further than ShiftTolerance from the
+// destination (a wall in between) is planned anew too.
+constexpr float RetargetReach = 1.0f;
+constexpr float ShiftTolerance = 1e-3f;
 // A position change larger than this that the agent did not make is a move
 // by someone else.
 constexpr float ExternalMoveTolerance = 1e-3f;
@@ -424,11 +430,44 @@ bool Navigation::RequestTarget(NavMeshAgent& agent, const glm::vec3& point) {
     dtPolyRef ref = FindNearest(point, DestinationSearchExtents, nearest);
     if (!ref) return false;
     if (!(walking && ag.targetRef == ref && agent.target == nearest) &&
-        !crowd->requestMoveTarget(agent.crowdIndex, ref, &nearest.x))
-        return false;
+        !(walking && ShiftTarget(agent, ref, nearest))) {
+        if (!crowd->requestMoveTarget(agent.crowdIndex, ref, &nearest.x)) return false;
+        agent.plannedTarget = nearest;
+    }
     agent.hasTarget = true;
     agent.target = nearest;
     agent.requestedPoint = point;
+    return true;
+}
+
+bool Navigation::ShiftTarget(NavMeshAgent& agent, unsigned int ref, const glm::vec3& nearest) {
+    // A destination that moves a little at a time (a character chasing
+    // another asks for where the other is now, every frame) drags the end
+    // of the path along the surface, as far as it does not run into a wall.
+    // Planning anew each time would search the path again, throw away the
+    // shortcuts already found on it and gather the walls around the agent
+    // again. Once the destination is RetargetReach from where it was last
+    // planned to, it is planned anew, so the path cannot wander off behind
+    // it.
+    dtCrowdAgent& ag = *crowd->getEditableAgent(agent.crowdIndex);
+    if (ag.targetState != DT_CROWDAGENT_TARGET_VALID || ag.corridor.getLastPoly() != ag.targetRef ||
+        glm::distance(nearest, agent.plannedTarget) > RetargetReach)
+        return false;
+    const dtQueryFilter* filter = crowd->getFilter(ag.params.queryFilterType);
+    // A failed or blocked drag may have moved the end part of the way: the
+    // new plan the caller then asks for replaces the whole path.
+    if (!ag.corridor.moveTargetPosition(&nearest.x, query.get(), filter) ||
+        ag.corridor.getLastPoly() != ref ||
+        dtVdist2DSqr(ag.corridor.getTarget(), &nearest.x) > ShiftTolerance * ShiftTolerance)
+        return false;
+    // The drag keeps the old end's height; the path ends exactly at the
+    // destination.
+    int count = ag.corridor.getPathCount();
+    if (count > MaxPathPolygons) return false;
+    std::copy_n(ag.corridor.getPath(), count, shiftedPath.begin());
+    ag.corridor.setCorridor(&nearest.x, shiftedPath.data(), count);
+    ag.targetRef = ref;
+    dtVcopy(ag.targetPos, &nearest.x);
     return true;
 }
 

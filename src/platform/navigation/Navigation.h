@@ -13,6 +13,7 @@
 // taken off, so an object placed at a sampled point stands on the floor, and
 // agents' objects keep their feet on it. Positions handed in may be on the
 // floor or on the mesh; both find the same polygon.
+#include <array>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -75,6 +76,8 @@ public:
     static constexpr float MaxAgentRadius = 0.5f;
     // Search nodes of path queries.
     static constexpr int MaxQueryNodes = 2048;
+    // Polygons an agent's path holds at most (the crowd's own limit).
+    static constexpr int MaxPathPolygons = 256;
 
     explicit Navigation(Scene& scene);
     ~Navigation() override;
@@ -134,6 +137,7 @@ private:
     void Remove(NavMeshAgent& agent);
     void Reinsert(NavMeshAgent& agent);
     bool RequestTarget(NavMeshAgent& agent, const glm::vec3& point);
+    bool ShiftTarget(NavMeshAgent& agent, unsigned int ref, const glm::vec3& nearest);
     void StopInPlace(NavMeshAgent& agent);
     bool MoveAgent(NavMeshAgent& agent, const glm::vec3& offset);
     void SyncParameters(NavMeshAgent& agent);
@@ -152,6 +156,8 @@ private:
     float surfaceOffset = 0.0f;
     // Every enabled agent, in the order they were enabled.
     std::vector<NavMeshAgent*> agents;
+    // Room to copy a path whose end was dragged (the crowd's longest path).
+    std::array<unsigned int, MaxPathPolygons> shiftedPath{};
 };
 
 }  // namespace Platform

@@ -103,6 +103,32 @@ TEST_F(AgentAroundWall, AskingAgainForTheSameDestinationKeepsThePlannedPath) {
         RunUntil(scene, 20.0f, [&] { return FlatDistance(PositionOf(agent), back) < 0.1f; }));
 }
 
+// A chaser asks every frame for where its quarry is now: the end of its
+// path follows the quarry instead of the path being planned anew each time,
+// and the chaser still walks around the wall and catches up.
+TEST_F(AgentAroundWall, ADestinationMovingALittleAtATimeIsFollowedWithoutPlanningAgain) {
+    NavMeshAgent& agent = AddAgent(scene, {0, 0, -5});
+    glm::vec3 quarry{-8, 0, 4};
+    ASSERT_TRUE(agent.SetDestination(quarry));
+    StepFor(scene, 0.1f);
+    int plans = 0, asks = 0;
+    bool caught = RunUntil(scene, 20.0f, [&] {
+        glm::vec3 p = PositionOf(agent);
+        EXPECT_FALSE(std::abs(p.x) < 5.0f && std::abs(p.z) < 0.5f)
+            << "inside the wall at " << p.x << ", " << p.z;
+        if (quarry.x < 8.0f) quarry.x += 0.03f;  // slower than the chaser
+        EXPECT_TRUE(agent.SetDestination(quarry));
+        ++asks;
+        if (agent.pathPending()) ++plans;
+        return quarry.x >= 8.0f && FlatDistance(p, quarry) < 0.2f;
+    });
+    ASSERT_TRUE(caught) << "stopped at " << PositionOf(agent).x << ", " << PositionOf(agent).z;
+    // One plan per unit or so the quarry moves, not one per ask.
+    EXPECT_LT(plans, 30) << "of " << asks << " asks";
+    EXPECT_NEAR(agent.destination().x, quarry.x, 1e-3f);
+    EXPECT_NEAR(agent.destination().z, quarry.z, 1e-3f);
+}
+
 TEST_F(AgentOnFloor, FacesAlongItsWalkUnlessUpdateRotationIsOff) {
     Build();
     for (bool updateRotation : {true, false}) {
