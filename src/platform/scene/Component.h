@@ -135,6 +135,8 @@ private:
     std::uint32_t orderGeneration = 0;
     std::uint32_t orderSequence = 0;
     std::uint32_t hookMask = 0;
+    // The scene's hook-list rebuild that put it on the lists (Scene.h).
+    std::uint64_t hookListGeneration = 0;
     int executionOrder = 0;
     bool enabledSelf = true;
     bool enabledNow = false;  // OnEnable ran and OnDisable has not

@@ -1,6 +1,7 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 
@@ -236,6 +237,7 @@ void Scene::ProcessPendingDestroys() {
     updateList.clear();
     lateUpdateList.clear();
     fixedUpdateList.clear();
+    hookListGeneration = NoHookLists;
     graveyard.clear();
     componentGraveyard.clear();
 }
@@ -473,8 +475,11 @@ void Scene::EnableComponent(Component& c) {
     c.enabledNow = true;
     // Only components with a per-frame hook are on the hook lists: a
     // collider or a renderer switched on or off (a ball picked up, a
-    // character falling) leaves the lists as they are.
-    if (c.hookMask & FrameHooks) structureDirty = true;
+    // character falling) leaves the lists as they are, and so does one
+    // switched on again in the place it kept on them (an effect played
+    // again, a pooled object woken).
+    if ((c.hookMask & FrameHooks) && c.hookListGeneration != hookListGeneration)
+        structureDirty = true;
     c.OnEnable();
     if (!c.started && !c.startQueued && c.enabledNow) {
         c.startQueued = true;
@@ -485,7 +490,9 @@ void Scene::EnableComponent(Component& c) {
 void Scene::DisableComponent(Component& c) {
     if (!c.enabledNow) return;
     c.enabledNow = false;
-    if (c.hookMask & FrameHooks) structureDirty = true;
+    // One on the lists stays there, passed over while it is off.
+    if ((c.hookMask & FrameHooks) && c.hookListGeneration != hookListGeneration)
+        structureDirty = true;
     c.OnDisable();
 }
 
@@ -567,10 +574,13 @@ void Scene::RunHook(std::uint32_t hook) {
                        : hook == HookLateUpdate ? lateUpdateList
                                                 : fixedUpdateList;
     if (list.empty()) return;
-    // Walk a copy: a hook may enable, disable or destroy-now others.
+    // Walk a copy of the ones on now: a hook may enable, disable or
+    // destroy-now others, and one it switches on waits for the next pass.
     std::vector<Component*> snapshot;
     snapshot.swap(iterating);
-    snapshot.assign(list.begin(), list.end());
+    snapshot.clear();
+    for (Component* c : list)
+        if (c->enabledNow && !c->destroyed) snapshot.push_back(c);
     for (Component* c : snapshot) {
         if (c->destroyed || !c->enabledNow || !c->started) continue;
         switch (hook) {
@@ -589,12 +599,23 @@ void Scene::RunHook(std::uint32_t hook) {
     iterating.swap(snapshot);
 }
 
+namespace {
+
+std::uint64_t NextHookListGeneration() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 void Scene::RebuildHookLists() {
     updateList.clear();
     lateUpdateList.clear();
     fixedUpdateList.clear();
-    // The walk's stack is kept: the lists are rebuilt whenever something is
-    // enabled, disabled, added or removed, which a battle does every few frames.
+    hookListGeneration = NextHookListGeneration();
+    // The walk's stack is kept: the lists are rebuilt whenever the tree
+    // changes shape or a component not on them is switched on, which a
+    // battle does every few frames.
     auto& stack = hookWalk;
     stack.clear();
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(it->get());
@@ -604,6 +625,7 @@ void Scene::RebuildHookLists() {
         if (!o->activeInHierarchy) continue;
         for (auto& c : o->components) {
             if (!c->enabledNow || c->destroyed) continue;
+            if (c->hookMask & FrameHooks) c->hookListGeneration = hookListGeneration;
             if (c->hookMask & HookUpdate) updateList.push_back(c.get());
             if (c->hookMask & HookLateUpdate) lateUpdateList.push_back(c.get());
             if (c->hookMask & HookFixedUpdate) fixedUpdateList.push_back(c.get());

@@ -212,7 +212,15 @@ private:
     std::vector<std::function<void()>> deferred;
     std::vector<std::function<void()>> draining;
 
+    // The hook lists hold every component with a hook that was enabled at
+    // their last rebuild, in calling order; one switched off since stays
+    // (RunHook passes over it), so switching it on again needs no rebuild.
+    // The rebuild's number, never used twice in the process, marks the
+    // components on them (Component::hookListGeneration); NoHookLists
+    // marks none.
+    static constexpr std::uint64_t NoHookLists = ~std::uint64_t{0};
     std::vector<Component*> updateList, lateUpdateList, fixedUpdateList, iterating;
+    std::uint64_t hookListGeneration = NoHookLists;
     std::vector<SceneObject*> hookWalk;
     std::vector<Component*> pendingStarts;
     std::vector<Component*> startBatch;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,101 @@ TEST_F(SceneTest, ReparentingKeepsTheWorldPose) {
     glm::vec3 f = parent.GetTransform().Forward();
     EXPECT_NEAR(f.x, 1, 1e-5);
     EXPECT_NEAR(f.z, 0, 1e-5);
+}
+
+// A component switched off keeps its place on the hook lists: switched on
+// again (at once, a frame later, or with its object) it runs where a fresh
+// list would put it, and one switched on during a pass waits for the next.
+struct ToggleCase {
+    const char* name;
+    std::function<void(SceneObject& a, Recorder& ra)> between;  // after frame 1
+    std::vector<std::string> frame2;                            // the Updates then
+    std::vector<std::string> frame3;
+};
+void PrintTo(const ToggleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HookListToggle : public SceneTest, public ::testing::WithParamInterface<ToggleCase> {};
+
+TEST_P(HookListToggle, KeepsTheOrderAFreshListWouldGive) {
+    SceneObject& a = scene.CreateObject("A");
+    Recorder& ra = AddRecorder(a, "A");
+    AddRecorder(scene.CreateObject("B"), "B");
+    scene.Frame(Frame60);
+    auto updates = [] {
+        std::vector<std::string> got;
+        for (const auto& line : journal)
+            if (line.ends_with(".Update")) got.push_back(line.substr(0, line.find('.')));
+        journal.clear();
+        return got;
+    };
+    updates();
+    GetParam().between(a, ra);
+    scene.Frame(Frame60);
+    EXPECT_EQ(updates(), GetParam().frame2);
+    scene.Frame(Frame60);
+    EXPECT_EQ(updates(), GetParam().frame3);
+}
+
+const ToggleCase ToggleCases[] = {
+    {"OffAndOnBetweenFrames",
+     [](SceneObject&, Recorder& ra) {
+         ra.SetEnabled(false);
+         ra.SetEnabled(true);
+     },
+     {"A", "B"},
+     {"A", "B"}},
+    {"OffForAFrame", [](SceneObject&, Recorder& ra) { ra.SetEnabled(false); }, {"B"}, {"B"}},
+    {"ObjectOffAndOnAgain",
+     [](SceneObject& a, Recorder&) {
+         a.SetActive(false);
+         a.SetActive(true);
+     },
+     {"A", "B"},
+     {"A", "B"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HookListToggle, ::testing::ValuesIn(ToggleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneTest, ASwitchedOffComponentComesBackInItsPlaceAndNotInThePassThatWokeIt) {
+    // B switches A (earlier in the order) and C (later) on during its Update.
+    struct Waker : Component {
+        Component* early = nullptr;
+        Component* late = nullptr;
+        bool wake = false;
+        void Update() override {
+            journal.push_back("W.Update");
+            if (!wake) return;
+            early->SetEnabled(true);
+            late->SetEnabled(true);
+            wake = false;
+        }
+    };
+    Recorder& ra = AddRecorder(scene.CreateObject("A"), "A");
+    auto& waker = scene.CreateObject("W").AddComponent<Waker>();
+    Recorder& rc = AddRecorder(scene.CreateObject("C"), "C");
+    waker.early = &ra;
+    waker.late = &rc;
+    scene.Frame(Frame60);
+    ra.SetEnabled(false);
+    rc.SetEnabled(false);
+    scene.Frame(Frame60);
+    journal.clear();
+    waker.wake = true;
+    scene.Frame(Frame60);
+    auto updates = [] {
+        std::vector<std::string> got;
+        for (const auto& line : journal)
+            if (line.ends_with(".Update")) got.push_back(line);
+        journal.clear();
+        return got;
+    };
+    EXPECT_EQ(updates(), (std::vector<std::string>{"W.Update"}))
+        << "switched on during the pass: neither runs in it";
+    scene.Frame(Frame60);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"A.Update", "W.Update", "C.Update"}));
 }
 
 // Counts what it hears of its object's children, and how many it saw then.
