@@ -6,8 +6,9 @@
 // MatchPairCensus plays the seeded 30-character battle and counts Bullet's
 // pairs after each frame: the counters are the pairs, manifolds and pairs
 // with a touching point per frame, and the table after the run splits them
-// by what meets what (body kind and shape of both sides). It measures no
-// speed: it shows where the narrowphase goes.
+// by what meets what (body kind and shape of both sides); still_triggers
+// is how many trigger pairs per frame held still and were not measured
+// again. It measures no speed: it shows where the narrowphase goes.
 // Every case counts the heap allocations of a step (a battle frame for the
 // census); Bullet's reach the heap through operator new, as the engine's
 // allocator carries them.
@@ -186,6 +187,11 @@ void BM_MatchPairCensus(benchmark::State& state) {
     }
     std::map<std::string, PhysicsWorld::PairCount> sums;
     long long frames = 0, allocations = 0;
+    long long skippedAtStart =
+        battle.scenes.Current()
+            ? battle.scenes.Current()->GetService<PhysicsWorld>().StillTriggerPairsSkipped()
+            : 0;
+    long long skipped = 0;
     for (auto _ : state) {
         if (!battle.InBattle()) break;  // decided: the frames so far count
         long long mark = BenchAllocations::Count();
@@ -202,6 +208,7 @@ void BM_MatchPairCensus(benchmark::State& state) {
             sum.withPoints += count.withPoints;
             sum.touching += count.touching;
         }
+        skipped = scene->GetService<PhysicsWorld>().StillTriggerPairsSkipped() - skippedAtStart;
         ++frames;
     }
     if (frames == 0) return;
@@ -231,6 +238,8 @@ void BM_MatchPairCensus(benchmark::State& state) {
     state.counters["manifolds"] = perFrame(all.manifolds);
     state.counters["with_points"] = perFrame(all.withPoints);
     state.counters["touching"] = perFrame(all.touching);
+    // Trigger pairs whose sides held still, not measured again.
+    state.counters["still_triggers"] = static_cast<double>(skipped) / static_cast<double>(frames);
 }
 BENCHMARK(BM_MatchPairCensus)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 

@@ -1249,6 +1249,10 @@ std::vector<PhysicsWorld::PairCount> PhysicsWorld::CountPairs() const {
     return counts;
 }
 
+long long PhysicsWorld::StillTriggerPairsSkipped() const {
+    return static_cast<const detail::PairDispatcher&>(*dispatcher).StillPairsSkipped();
+}
+
 // --- Queries ----------------------------------------------------------------
 
 namespace {
