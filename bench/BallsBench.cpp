@@ -29,6 +29,7 @@
 #include "platform/navigation/NavMeshSource.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsMemory.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/pool/ObjectPool.h"
 #include "platform/render/PaintSurface.h"
@@ -46,6 +47,7 @@ using BenchAllocations::AllAllocations;
 constexpr float FrameTime = 1.0f / 60.0f;
 constexpr int Characters = 50;
 constexpr int Balls = 40;
+constexpr std::size_t PooledSplashes = 64;
 constexpr float Half = 20.0f;
 
 struct World {
@@ -113,6 +115,16 @@ std::unique_ptr<World> MakeWorld() {
     // moves the character into the ball's team.
     SignalHub::Get<Arena::SwapTeamSignal>()->AddListener(
         [](UnitBase* u, std::int32_t team) { u->SetTeamID(team); });
+    // What a level's load makes ready (its balls and their splashes in the
+    // pool, Bullet's room, the destroy lists), for this arena's numbers:
+    // forty balls out at once, each burst leaving a splash for a while.
+    auto& pool = scene.GetService<ObjectPool>();
+    pool.Prewarm(*world->ball, 2 * Balls);
+    pool.Prewarm(*Resources::Load<Template>("Templates/SplatoonEffect"), PooledSplashes);
+    PhysicsMemory::ReserveForKeptOutBodies(scene);
+    PhysicsMemory::ReserveSolverRoom(scene);
+    scene.ReserveDestroyRoom(64, 256);
+    scene.ReserveHookRoom();
     for (int i = 0; i < 60; ++i) scene.Frame(FrameTime);
     return world;
 }

@@ -123,9 +123,10 @@ void CrowdSteps(benchmark::State& state, SetUp setUp) {
         step();
         ++steps;
     }
-    state.counters["agents"] = navigation.ActiveAgentCount();
+    // Read before the other counters: adding one to the table allocates.
     state.counters["allocs_per_step"] =
         static_cast<double>(AllAllocations() - allocationsBefore) / static_cast<double>(steps);
+    state.counters["agents"] = navigation.ActiveAgentCount();
 }
 
 void BM_CrowdStep50_Navigation(benchmark::State& state) {
@@ -183,9 +184,9 @@ void BM_CrowdStep50_BareDetour(benchmark::State& state) {
         step();
         ++steps;
     }
-    state.counters["agents"] = WalkerCount;
     state.counters["allocs_per_step"] =
         static_cast<double>(AllAllocations() - allocationsBefore) / static_cast<double>(steps);
+    state.counters["agents"] = WalkerCount;
 }
 BENCHMARK(BM_CrowdStep50_BareDetour)->Unit(benchmark::kMicrosecond);
 
@@ -245,6 +246,9 @@ void BM_BattleSteering(benchmark::State& state) {
     std::unique_ptr<BenchBattle::SeededBattle> battle;
     SteeringCensus census;
     int battles = 0, frames = 0;
+    // The battle's frames only: the census and the loads are not the game's
+    // steady frames.
+    long long allocations = 0, measured = 0;
     auto start = [&] {
         battle.reset();
         battle = std::make_unique<BenchBattle::SeededBattle>();
@@ -270,12 +274,17 @@ void BM_BattleSteering(benchmark::State& state) {
                 return;
             }
         }
+        long long mark = AllAllocations();
         battle->Frame();
+        allocations += AllAllocations() - mark;
         ++frames;
+        ++measured;
         state.PauseTiming();
         census.Count(*battle->scenes.Current());
         state.ResumeTiming();
     }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(measured ? measured : 1);
     state.counters["overlaps"] = census.OverlapsPerFrame();
     state.counters["stuck"] = census.StuckShare();
     state.counters["battles"] = battles;

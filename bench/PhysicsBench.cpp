@@ -6,8 +6,12 @@
 // MatchPairCensus plays the seeded 30-character battle and counts Bullet's
 // pairs after each frame: the counters are the pairs, manifolds and pairs
 // with a touching point per frame, and the table after the run splits them
-// by what meets what (body kind and shape of both sides). It measures no
-// speed: it shows where the narrowphase goes.
+// by what meets what (body kind and shape of both sides); still_triggers
+// is how many trigger pairs per frame held still and were not measured
+// again. It measures no speed: it shows where the narrowphase goes.
+// Every case counts the heap allocations of a step (a battle frame for the
+// census); Bullet's reach the heap through operator new, as the engine's
+// allocator carries them.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -18,9 +22,11 @@
 #include <memory>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "SeededBattle.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/PhysicsMemory.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
@@ -75,7 +81,10 @@ void BM_StepThroughOurLayer(benchmark::State& state) {
         triggers.push_back(&o);
     }
     PhysicsWorld& physics = scene->GetService<PhysicsWorld>();
+    // What a level's load makes ready for its bodies.
+    PhysicsMemory::ReserveSolverRoom(*scene);
     int step = 0;
+    long long allocations = 0;
     for (auto _ : state) {
         if (step % StepsPerRound == 0) {
             state.PauseTiming();
@@ -86,11 +95,15 @@ void BM_StepThroughOurLayer(benchmark::State& state) {
             }
             state.ResumeTiming();
         }
+        long long mark = BenchAllocations::Count();
         for (int i = 0; i < Triggers; ++i)
             triggers[i]->GetTransform().SetPosition(TriggerAt(i, step));
         physics.OnFixedStep(Step);
+        allocations += BenchAllocations::Count() - mark;
         ++step;
     }
+    state.counters["allocs_per_step"] =
+        static_cast<double>(allocations) / static_cast<double>(step ? step : 1);
     int enters = 0;
     for (SceneObject* t : triggers) enters += t->GetComponent<EnterCounter>()->enters;
     state.counters["enters/step"] = benchmark::Counter(static_cast<double>(enters) / step);
@@ -134,6 +147,7 @@ void BM_StepOnBareBullet(benchmark::State& state) {
         triggers.push_back(std::move(body));
     }
     int step = 0;
+    long long allocations = 0;
     for (auto _ : state) {
         if (step % StepsPerRound == 0) {
             state.PauseTiming();
@@ -147,14 +161,18 @@ void BM_StepOnBareBullet(benchmark::State& state) {
             }
             state.ResumeTiming();
         }
+        long long mark = BenchAllocations::Count();
         for (int i = 0; i < Triggers; ++i) {
             glm::vec3 p = TriggerAt(i, step);
             triggers[i]->setWorldTransform(
                 btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
         }
         world.stepSimulation(Step, 0, Step);
+        allocations += BenchAllocations::Count() - mark;
         ++step;
     }
+    state.counters["allocs_per_step"] =
+        static_cast<double>(allocations) / static_cast<double>(step ? step : 1);
     for (auto& body : triggers) world.removeRigidBody(body.get());
     for (auto& body : capsules) world.removeRigidBody(body.get());
     world.removeRigidBody(&floor);
@@ -168,10 +186,17 @@ void BM_MatchPairCensus(benchmark::State& state) {
         return;
     }
     std::map<std::string, PhysicsWorld::PairCount> sums;
-    long long frames = 0;
+    long long frames = 0, allocations = 0;
+    long long skippedAtStart =
+        battle.scenes.Current()
+            ? battle.scenes.Current()->GetService<PhysicsWorld>().StillTriggerPairsSkipped()
+            : 0;
+    long long skipped = 0;
     for (auto _ : state) {
         if (!battle.InBattle()) break;  // decided: the frames so far count
+        long long mark = BenchAllocations::Count();
         battle.Frame();
+        allocations += BenchAllocations::Count() - mark;
         Scene* scene = battle.scenes.Current();
         if (!scene) break;
         for (const PhysicsWorld::PairCount& count :
@@ -183,9 +208,13 @@ void BM_MatchPairCensus(benchmark::State& state) {
             sum.withPoints += count.withPoints;
             sum.touching += count.touching;
         }
+        skipped = scene->GetService<PhysicsWorld>().StillTriggerPairsSkipped() - skippedAtStart;
         ++frames;
     }
     if (frames == 0) return;
+    // The battle's frames only: the census itself builds its table.
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(frames);
     std::vector<PhysicsWorld::PairCount> table;
     PhysicsWorld::PairCount all;
     for (auto& [kinds, sum] : sums) {
@@ -209,6 +238,8 @@ void BM_MatchPairCensus(benchmark::State& state) {
     state.counters["manifolds"] = perFrame(all.manifolds);
     state.counters["with_points"] = perFrame(all.withPoints);
     state.counters["touching"] = perFrame(all.touching);
+    // Trigger pairs whose sides held still, not measured again.
+    state.counters["still_triggers"] = static_cast<double>(skipped) / static_cast<double>(frames);
 }
 BENCHMARK(BM_MatchPairCensus)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 

@@ -124,6 +124,8 @@ void BallSpawnerSystem::OnInit() {
                                 static_cast<std::size_t>(std::max(0, PooledSpawners)));
     // Balls and spawners are destroyed mid-battle from the first bursts on.
     GetScene().ReserveDestroyRoom(ReservedDestroyObjects, ReservedDestroyComponents);
+    // After the pool is warm: its objects wake and sleep mid-battle.
+    GetScene().ReserveHookRoom();
 }
 
 void BallSpawnerSystem::ReserveLists(std::size_t levelSpawners) {

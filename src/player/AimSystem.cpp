@@ -125,6 +125,10 @@ void AimSystem::ReserveTargets() {
     // crowded level's characters, so that a new peak mid-battle does not
     // grow the list.
     targets.reserve(ReservedTargets);
+    // The fan's rays, from -ceil(n/2) to floor(n/2) steps, and a hit each.
+    auto rays = static_cast<std::size_t>(std::max(rayCount, 0)) + 2;
+    castDirections.reserve(rays);
+    rayHits.reserve(rays);
 }
 
 void AimSystem::OnInit() {

@@ -105,6 +105,7 @@ constexpr std::size_t ReservedContacts = 256;
 // A world starts with room for a crowded arena's pairs (about 40 bytes a
 // pair); a level's load makes room for its own count.
 constexpr int ReservedPairs = 1024;
+constexpr std::size_t ReservedEventTargets = 64;
 
 // Whether the object's body keeps its colliders out of the world.
 bool KeptOut(const SceneObject& object) {
@@ -160,7 +161,10 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
 void PhysicsWorld::ReserveBodyRoom(std::size_t bodies) {
     colliders.reserve(bodies);
     movingScratch.reserve(bodies);
+    proxyScratch.reserve(bodies);
     unannouncedScratch.reserve(ReservedContacts);
+    // The components one event reaches: those of both objects.
+    targetsScratch.reserve(ReservedEventTargets);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -1243,6 +1247,10 @@ std::vector<PhysicsWorld::PairCount> PhysicsWorld::CountPairs() const {
         return x.pairs != y.pairs ? x.pairs > y.pairs : x.kinds < y.kinds;
     });
     return counts;
+}
+
+long long PhysicsWorld::StillTriggerPairsSkipped() const {
+    return static_cast<const detail::PairDispatcher&>(*dispatcher).StillPairsSkipped();
 }
 
 // --- Queries ----------------------------------------------------------------

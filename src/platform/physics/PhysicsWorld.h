@@ -158,6 +158,9 @@ public:
     };
     // Most pairs first.
     std::vector<PairCount> CountPairs() const;
+    // Trigger pairs not measured again so far because neither side moved
+    // since the last time (the answer they hold is the same).
+    long long StillTriggerPairsSkipped() const;
     // The Bullet world, for tools and benchmarks; game code stays on this
     // class's interface.
     btDiscreteDynamicsWorld& BulletWorld() { return *dynamicsWorld; }

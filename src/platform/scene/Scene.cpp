@@ -354,6 +354,22 @@ void Scene::ReserveDestroyRoom(std::size_t objects, std::size_t components) {
     lists.enabled.reserve(components);
 }
 
+void Scene::ReserveHookRoom() {
+    std::size_t components = 0;
+    std::vector<const SceneObject*> walk;
+    for (const auto& root : roots) walk.push_back(root.get());
+    while (!walk.empty()) {
+        const SceneObject* o = walk.back();
+        walk.pop_back();
+        components += o->components.size();
+        for (const auto& child : o->children) walk.push_back(child.get());
+    }
+    updateList.reserve(components);
+    lateUpdateList.reserve(components);
+    fixedUpdateList.reserve(components);
+    iterating.reserve(components);
+}
+
 std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
     auto& siblings = object.parent ? object.parent->children : roots;
     auto it =

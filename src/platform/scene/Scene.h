@@ -156,6 +156,11 @@ public:
     // end of a frame, made at a level's load so that the first destroys
     // mid-battle allocate nothing.
     void ReserveDestroyRoom(std::size_t objects, std::size_t components);
+    // Room in the per-frame hook lists for every component the scene holds
+    // now, active or not (a level's pooled objects included), made at a
+    // level's load so that a frame with more of them awake than ever before
+    // does not grow the lists.
+    void ReserveHookRoom();
     // Brings a newly attached subtree to life: OnCreate for every active
     // component, then OnEnable, each pass by execution order.
     void Activate(SceneObject& root);

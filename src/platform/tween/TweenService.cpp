@@ -10,8 +10,8 @@ TweenService::TweenService(Scene& scene) {
     (void)scene;
     // Room for a battle's tweens from the start, so the first busy frames do
     // not grow the lists.
-    tweens.reserve(64);
-    playing.reserve(64);
+    tweens.reserve(ReservedTweens);
+    playing.reserve(ReservedTweens);
     keptFound.reserve(16);
 }
 

@@ -36,6 +36,9 @@ private:
     std::vector<std::shared_ptr<detail::TweenCore>> tweens;
     std::vector<std::shared_ptr<detail::TweenCore>> playing;  // the step's snapshot
     std::vector<Tween> keptFound;
+    // A crowded battle's tweens at once: counters shaking, balls and
+    // splashes scaling in and out.
+    static constexpr std::size_t ReservedTweens = 256;
 };
 
 }  // namespace Platform

@@ -154,6 +154,24 @@ TEST_F(Ragdoll, FallsAndRestsOnTheFloorThenFollowsItsPartsAgain) {
     EXPECT_LT(WidestJointGap(), 0.005f);
 }
 
+TEST_F(Ragdoll, HoldsItsJointsTogetherAllThroughTheFall) {
+    // Not only at rest: all through the fall its joints never visibly part
+    // (a solver with fewer passes lets the limbs drift apart mid-fall) and
+    // no part goes through the floor.
+    SetKinematic(false);
+    parts[0].body->SetLinearVelocity({0, 0, 1.5f});
+    float widest = 0.0f;
+    for (int frame = 0; frame < 300; ++frame) {
+        Frames(1);
+        widest = std::max(widest, WidestJointGap());
+        for (const Part& p : parts)
+            ASSERT_GT(p.object->GetTransform().Position().y, 0.0f)
+                << p.object->Name() << " sank into the floor at frame " << frame;
+    }
+    EXPECT_LT(widest, 0.06f);
+    EXPECT_LT(WidestJointGap(), 0.005f);
+}
+
 TEST_F(Ragdoll, SurvivesManySwitchesWhereverItWasCarried) {
     // Fall, get carried elsewhere and stood up, fall again, some falls cut
     // short. Carrying the kinematic parts is a jump of metres in one step:

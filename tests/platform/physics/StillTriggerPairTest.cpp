@@ -2,9 +2,14 @@
 // trigger against a mesh keeps Bullet's own manifolds, neither is measured
 // again while its sides hold still, and a listener hears its enters and
 // exits at the step they happen.
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -223,6 +228,52 @@ const OverlapCase OverlapCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TriggerOverlap, ::testing::ValuesIn(OverlapCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A ball's sphere against a capsule, a box or a sphere, turned every way:
+// touching exactly where Bullet's own closest-point search (GJK, with the
+// margins, and EPA when deep) puts the two at a distance of 0 or less.
+TEST_P(TriggerOverlap, AgreesWithBulletsClosestPointsAtAnyPose) {
+    const OverlapCase& c = GetParam();
+    BareWorld ours(true, c.mover, c.other);
+    auto* shapeA = static_cast<btConvexShape*>(ours.moverShape.get());
+    auto* shapeB = static_cast<btConvexShape*>(ours.otherShape.get());
+    std::uint32_t seed = 12345;
+    auto random = [&seed](float low, float high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    auto randomPose = [&](float reach) {
+        btQuaternion turn(btVector3(random(-1, 1), random(-1, 1), random(-1, 1)).normalized(),
+                          random(0, SIMD_2_PI));
+        return btTransform(
+            turn, btVector3(random(-reach, reach), random(-reach, reach), random(-reach, reach)));
+    };
+    int touching = 0, compared = 0;
+    for (int i = 0; i < 300; ++i) {
+        btTransform poseA = randomPose(1.6f), poseB = randomPose(0.2f);
+        ours.mover->setWorldTransform(poseA);
+        ours.other->setWorldTransform(poseB);
+        ours.world->updateSingleAabb(ours.other.get());
+        ours.world->stepSimulation(Step, 0, Step);
+
+        btVoronoiSimplexSolver simplex;
+        btGjkEpaPenetrationDepthSolver depth;
+        btGjkPairDetector detector(shapeA, shapeB, &simplex, &depth);
+        btGjkPairDetector::ClosestPointInput input;
+        input.m_transformA = poseA;
+        input.m_transformB = poseB;
+        btPointCollector closest;
+        detector.getClosestPoints(input, closest, nullptr);
+        ASSERT_TRUE(closest.m_hasResult);
+        if (std::abs(closest.m_distance) < 1e-3f) continue;  // on the surface
+        bool bullet = closest.m_distance <= 0;
+        EXPECT_EQ(ours.Touching(), bullet) << "pose " << i << ", distance " << closest.m_distance;
+        touching += bullet;
+        ++compared;
+    }
+    EXPECT_GT(touching, 30);
+    EXPECT_LT(touching, compared - 30);
+}
 
 // A trigger against a mesh keeps Bullet's own algorithm, run only when a
 // side moved: the manifolds are bit for bit those of Bullet's dispatcher.

@@ -24,6 +24,37 @@ bool WholeObject(const btCollisionObjectWrapper& side) {
     return side.getCollisionShape() == side.getCollisionObject()->getCollisionShape();
 }
 
+// The point of a shape's core (the shape less its margin) closest to
+// `point`, world space, for the cores a sphere is measured against in
+// closed form: a sphere's centre, a capsule's segment, a box. False for
+// other shapes.
+bool ClosestOnCore(const btCollisionShape& shape, const btTransform& pose, const btVector3& point,
+                   btVector3& closest) {
+    switch (shape.getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            closest = pose.getOrigin();
+            return true;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+            btVector3 axis = pose.getBasis().getColumn(capsule.getUpAxis());
+            btScalar along = btClamped(axis.dot(point - pose.getOrigin()), -capsule.getHalfHeight(),
+                                       capsule.getHalfHeight());
+            closest = pose.getOrigin() + axis * along;
+            return true;
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3& half =
+                static_cast<const btBoxShape&>(shape).getHalfExtentsWithoutMargin();
+            btVector3 local = pose.invXform(point);
+            for (int i = 0; i < 3; ++i) local[i] = btClamped(local[i], -half[i], half[i]);
+            closest = pose(local);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 // Bullet's algorithm for a trigger pair, run only when a side moved.
@@ -109,20 +140,41 @@ public:
 
         const auto* convex0 = static_cast<const btConvexShape*>(shape0);
         const auto* convex1 = static_cast<const btConvexShape*>(shape1);
-        btGjkEpaSolver2::sResults result;
-        btVector3 guess = pose1.getOrigin() - pose0.getOrigin();
-        if (guess.fuzzyZero()) guess.setValue(0, 1, 0);
         btScalar margins = convex0->getMargin() + convex1->getMargin();
         btVector3 onA = (pose0.getOrigin() + pose1.getOrigin()) * btScalar(0.5);
         btVector3 onB = onA;
         btVector3 normal(0, 1, 0);
         btScalar distance = -margins;
-        if (btGjkEpaSolver2::Distance(convex0, pose0, convex1, pose1, guess, result)) {
-            distance = result.distance - margins;
-            btVector3 between = result.witnesses[0] - result.witnesses[1];
-            if (between.length2() > SIMD_EPSILON * SIMD_EPSILON) normal = between.normalized();
-            onA = result.witnesses[0] - normal * convex0->getMargin();
-            onB = result.witnesses[1] + normal * convex1->getMargin();
+        // The closest points of the two cores: in closed form for a sphere
+        // (a ball) against a sphere, capsule or box, else by GJK.
+        btVector3 core0, core1;
+        bool found = false;
+        if (shape0->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+            ClosestOnCore(*shape1, pose1, pose0.getOrigin(), core1)) {
+            core0 = pose0.getOrigin();
+            found = true;
+        } else if (shape1->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+                   ClosestOnCore(*shape0, pose0, pose1.getOrigin(), core0)) {
+            core1 = pose1.getOrigin();
+            found = true;
+        } else {
+            btGjkEpaSolver2::sResults result;
+            btVector3 guess = pose1.getOrigin() - pose0.getOrigin();
+            if (guess.fuzzyZero()) guess.setValue(0, 1, 0);
+            if (btGjkEpaSolver2::Distance(convex0, pose0, convex1, pose1, guess, result)) {
+                core0 = result.witnesses[0];
+                core1 = result.witnesses[1];
+                found = true;
+            }
+        }
+        if (found) {
+            // Cores that meet (a centre inside a box) overlap by the margins.
+            btVector3 between = core0 - core1;
+            btScalar apart = between.length();
+            distance = apart - margins;
+            if (apart > SIMD_EPSILON) normal = between / apart;
+            onA = core0 - normal * convex0->getMargin();
+            onB = core1 + normal * convex1->getMargin();
         }
         manifold->setBodies(body0Wrap->getCollisionObject(), body1Wrap->getCollisionObject());
         manifold->clearManifold();

@@ -5,13 +5,15 @@
 //
 // A trigger pair of two convex shapes (a ball against a character's capsule
 // or a spawner's box, a character's capsule in a spawner's area) touches
-// exactly while the shapes overlap at the step's poses: GJK's distance of
-// the shapes' cores against their margins, never a penetration depth (the
-// search Bullet runs for a sphere or capsule deep inside a box). Its
+// exactly while the shapes overlap at the step's poses: the distance of the
+// shapes' cores against their margins (in closed form for a sphere against
+// a sphere, capsule or box, by GJK otherwise), never a penetration depth
+// (the search Bullet runs for a sphere or capsule deep inside a box). Its
 // manifold holds one point at a distance of 0 or less while they overlap,
-// none otherwise. Bullet's own manifold keeps an earlier step's point for
-// as long as it measures within reach, so an exit could come a step later
-// than the shapes parted; an enter comes at the same step.
+// none otherwise: an enter at the step the shapes meet, an exit at the step
+// they part, where Bullet's own manifold, which keeps an earlier step's
+// point for as long as it measures within reach, could hold the touch a
+// step longer.
 //
 // A trigger against a mesh keeps Bullet's algorithm (its points found per
 // triangle, a sphere's core never deep inside one).
