@@ -6,8 +6,9 @@
 //     from a fresh scene load (outside the measured time and allocations).
 //     Reports the time of a frame, how many times real time that is (a frame
 //     stands for 1/60 s of play), the characters, bodies and agents on the
-//     field and the heap allocations of a frame (operator new and Bullet's
-//     and Detour's allocators);
+//     field and the heap allocations of a battle frame (operator new and
+//     Bullet's and Detour's allocators), and apart from them those of the
+//     frame that decides the battle and enters the result;
 //   - BareMatchFrame: the bare Bullet step and DetourCrowd update of as many
 //     bodies and agents on the benchmark arena (BareArena.h): a kinematic
 //     capsule per agent, a kinematic body following each character for each
@@ -97,12 +98,14 @@ void BM_HeadlessMatchFrame(benchmark::State& state) {
         return;
     }
     const Census census = match->Count();
+    // Allocations are counted over the battle's steady frames: the frame
+    // that decides the battle also enters the result (its screen, its log
+    // lines), once a battle, and is counted apart.
     long long allocations = 0, frames = 0, replays = 0;
-    long long mark = AllAllocations();
+    long long deciding = 0, decidingAllocations = 0;
     for (auto _ : state) {
         if (!match->InBattle()) {
             // Decided: the same battle again from a fresh load, unmeasured.
-            allocations += AllAllocations() - mark;
             state.PauseTiming();
             match.reset();
             match = std::make_unique<HeadlessMatch>();
@@ -113,14 +116,22 @@ void BM_HeadlessMatchFrame(benchmark::State& state) {
                 return;
             }
             ++replays;
-            mark = AllAllocations();
         }
+        long long mark = AllAllocations();
         match->Frame();
-        ++frames;
+        long long made = AllAllocations() - mark;
+        if (match->InBattle()) {
+            allocations += made;
+            ++frames;
+        } else {
+            decidingAllocations += made;
+            ++deciding;
+        }
     }
-    allocations += AllAllocations() - mark;
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames));
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(allocations) / static_cast<double>(frames ? frames : 1));
+    state.counters["allocs_deciding_frame"] = benchmark::Counter(
+        static_cast<double>(decidingAllocations) / static_cast<double>(deciding ? deciding : 1));
     SetCensusCounters(state, census);
     state.counters["replays"] = static_cast<double>(replays);
     // Seconds of play per second of work.
