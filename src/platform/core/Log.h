@@ -26,17 +26,25 @@ inline void Error(std::string_view module, std::string_view text) {
     Write(Level::Error, module, text);
 }
 
+// A line is formatted on the stack (up to 500 characters), so that logging
+// a state change in the middle of a battle does not allocate.
 template <class... Args>
 void Info(std::string_view module, fmt::format_string<Args...> f, Args&&... args) {
-    Write(Level::Info, module, fmt::format(f, std::forward<Args>(args)...));
+    fmt::memory_buffer text;
+    fmt::format_to(fmt::appender(text), f, std::forward<Args>(args)...);
+    Write(Level::Info, module, std::string_view(text.data(), text.size()));
 }
 template <class... Args>
 void Warning(std::string_view module, fmt::format_string<Args...> f, Args&&... args) {
-    Write(Level::Warning, module, fmt::format(f, std::forward<Args>(args)...));
+    fmt::memory_buffer text;
+    fmt::format_to(fmt::appender(text), f, std::forward<Args>(args)...);
+    Write(Level::Warning, module, std::string_view(text.data(), text.size()));
 }
 template <class... Args>
 void Error(std::string_view module, fmt::format_string<Args...> f, Args&&... args) {
-    Write(Level::Error, module, fmt::format(f, std::forward<Args>(args)...));
+    fmt::memory_buffer text;
+    fmt::format_to(fmt::appender(text), f, std::forward<Args>(args)...);
+    Write(Level::Error, module, std::string_view(text.data(), text.size()));
 }
 
 // Number of errors written since start-up (or the last ResetErrorCount); the
