@@ -14,20 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/core/AddressPoison.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/routines/RecycledBlocks.h"
 #include "platform/scene/Scene.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define ARENA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define ARENA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define ARENA_POISON(p, n) ((void)(p), (void)(n))
-#define ARENA_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace Platform::PhysicsMemory {
 namespace {

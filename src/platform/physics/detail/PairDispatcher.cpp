@@ -55,6 +55,34 @@ bool ClosestOnCore(const btCollisionShape& shape, const btTransform& pose, const
     }
 }
 
+// The shapes and poses a pair was last measured at.
+class LastMeasure {
+public:
+    // True while neither side moved or changed its shape since the last
+    // measure; otherwise the sides' shapes and poses now become the last
+    // measure (the caller measures them) and it is false.
+    bool Unchanged(const btCollisionObjectWrapper& body0, const btCollisionObjectWrapper& body1) {
+        const btTransform& pose0 = body0.getWorldTransform();
+        const btTransform& pose1 = body1.getWorldTransform();
+        if (measured && shape0 == body0.getCollisionShape() &&
+            shape1 == body1.getCollisionShape() && SamePose(pose0, measuredPose0) &&
+            SamePose(pose1, measuredPose1))
+            return true;
+        measured = true;
+        shape0 = body0.getCollisionShape();
+        shape1 = body1.getCollisionShape();
+        measuredPose0 = pose0;
+        measuredPose1 = pose1;
+        return false;
+    }
+
+private:
+    const btCollisionShape* shape0 = nullptr;
+    const btCollisionShape* shape1 = nullptr;
+    btTransform measuredPose0, measuredPose1;
+    bool measured = false;
+};
+
 }  // namespace
 
 // Bullet's algorithm for a trigger pair, run only when a side moved.
@@ -73,20 +101,11 @@ public:
                           const btCollisionObjectWrapper* body1Wrap,
                           const btDispatcherInfo& dispatchInfo,
                           btManifoldResult* resultOut) override {
-        const btTransform& pose0 = body0Wrap->getWorldTransform();
-        const btTransform& pose1 = body1Wrap->getWorldTransform();
-        if (measured && shape0 == body0Wrap->getCollisionShape() &&
-            shape1 == body1Wrap->getCollisionShape() && SamePose(pose0, measuredPose0) &&
-            SamePose(pose1, measuredPose1)) {
+        if (last.Unchanged(*body0Wrap, *body1Wrap)) {
             ++static_cast<PairDispatcher*>(m_dispatcher)->stillPairsSkipped;
             return;
         }
         inner->processCollision(body0Wrap, body1Wrap, dispatchInfo, resultOut);
-        measured = true;
-        shape0 = body0Wrap->getCollisionShape();
-        shape1 = body1Wrap->getCollisionShape();
-        measuredPose0 = pose0;
-        measuredPose1 = pose1;
     }
     btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1,
                                    const btDispatcherInfo& dispatchInfo,
@@ -99,10 +118,7 @@ public:
 
 private:
     btCollisionAlgorithm* inner;
-    const btCollisionShape* shape0 = nullptr;
-    const btCollisionShape* shape1 = nullptr;
-    btTransform measuredPose0, measuredPose1;
-    bool measured = false;
+    LastMeasure last;
 };
 
 // A trigger pair of two convex shapes: overlapping or not at the poses of
@@ -124,19 +140,14 @@ public:
     void processCollision(const btCollisionObjectWrapper* body0Wrap,
                           const btCollisionObjectWrapper* body1Wrap, const btDispatcherInfo&,
                           btManifoldResult*) override {
-        const btTransform& pose0 = body0Wrap->getWorldTransform();
-        const btTransform& pose1 = body1Wrap->getWorldTransform();
-        if (measured && shape0 == body0Wrap->getCollisionShape() &&
-            shape1 == body1Wrap->getCollisionShape() && SamePose(pose0, measuredPose0) &&
-            SamePose(pose1, measuredPose1)) {
+        if (last.Unchanged(*body0Wrap, *body1Wrap)) {
             ++static_cast<PairDispatcher*>(m_dispatcher)->stillPairsSkipped;
             return;
         }
-        measured = true;
-        shape0 = body0Wrap->getCollisionShape();
-        shape1 = body1Wrap->getCollisionShape();
-        measuredPose0 = pose0;
-        measuredPose1 = pose1;
+        const btTransform& pose0 = body0Wrap->getWorldTransform();
+        const btTransform& pose1 = body1Wrap->getWorldTransform();
+        const btCollisionShape* shape0 = body0Wrap->getCollisionShape();
+        const btCollisionShape* shape1 = body1Wrap->getCollisionShape();
 
         const auto* convex0 = static_cast<const btConvexShape*>(shape0);
         const auto* convex1 = static_cast<const btConvexShape*>(shape1);
@@ -194,10 +205,7 @@ public:
 
 private:
     btPersistentManifold* manifold;
-    const btCollisionShape* shape0 = nullptr;
-    const btCollisionShape* shape1 = nullptr;
-    btTransform measuredPose0, measuredPose1;
-    bool measured = false;
+    LastMeasure last;
 };
 
 template <class Algorithm>
