@@ -104,8 +104,24 @@ void AimSystem::GatherEnemyBounds(const UnitBase& unit) {
             if (!collider->WorldBounds(box.lower, box.upper)) continue;
             // Room for rounding: a grazing ray is cast rather than skipped.
             constexpr glm::vec3 slack{0.05f};
-            enemyBounds.push_back({box.lower - slack, box.upper + slack});
+            enemyBounds.push_back({box.lower - slack, box.upper + slack, other});
         }
+    }
+}
+
+bool AimSystem::IsHeld(const UnitBase* other) const {
+    return std::find(targets.begin(), targets.end(), other) != targets.end();
+}
+
+void AimSystem::TakeHits(const UnitBase& unit) {
+    for (const Platform::RaycastHit& hit : rayHits) {
+        // Only the first collider counts: a wall or a team-mate in front
+        // hides whoever stands behind it.
+        if (!hit.collider) continue;
+        auto* found = hit.collider->GetSceneObject().GetComponent<UnitBase>();
+        if (!found || found->TeamID() == unit.TeamID()) continue;
+        if (!IsHeld(found)) targets.emplace_back(found);
+        hasUnitInHit = true;
     }
 }
 
@@ -128,6 +144,7 @@ void AimSystem::ReserveTargets() {
     // The fan's rays, from -ceil(n/2) to floor(n/2) steps, and a hit each.
     auto rays = static_cast<std::size_t>(std::max(rayCount, 0)) + 2;
     castDirections.reserve(rays);
+    heldOnlyDirections.reserve(rays);
     rayHits.reserve(rays);
 }
 
@@ -152,38 +169,49 @@ void AimSystem::OnUpdate() {
     // the same first hit up to there.
     GatherEnemyBounds(*unit);
     castDirections.clear();
+    heldOnlyDirections.clear();
     float reach = 0.0f;
     for (const glm::vec3& direction : rayDirections) {
         float length = glm::length(direction);
         if (!(length > 0.0f)) continue;
         glm::vec3 along = direction / length;
         float farthest = -1.0f;
-        for (const Bounds& box : enemyBounds)
-            farthest =
-                std::max(farthest, RayExit(origin, along, Platform::PhysicsWorld::MaxRayDistance,
-                                           box.lower, box.upper));
+        bool passesNewEnemy = false;
+        for (const Bounds& box : enemyBounds) {
+            float exit = RayExit(origin, along, Platform::PhysicsWorld::MaxRayDistance, box.lower,
+                                 box.upper);
+            farthest = std::max(farthest, exit);
+            if (exit >= 0.0f && !passesNewEnemy) passesNewEnemy = !IsHeld(box.unit);
+        }
         if (farthest < 0.0f) continue;
-        castDirections.push_back(direction);
         reach = std::max(reach, farthest);
+        // Whatever such a ray finds is held already, so it adds nothing:
+        // it only tells whether some enemy is in the fan, which the first
+        // of them may tell at once and the rest only when all else missed.
+        if (passesNewEnemy || (castDirections.empty() && heldOnlyDirections.empty()))
+            castDirections.push_back(direction);
+        else
+            heldOnlyDirections.push_back(direction);
     }
     // The rays against one state of the world (nothing moves between them),
-    // so the colliders' poses reach the physics once a frame. It runs with
-    // no ray too: that push is what the next step builds on every frame.
-    // The rays start inside the player's own capsule, which a ray never
-    // reports, so its colliders are left out before Bullet tests them.
-    physics.RaycastEach(origin, castDirections,
-                        castDirections.empty() ? Platform::PhysicsWorld::Unlimited : reach + 0.1f,
+    // so the colliders' poses reach the physics once a frame (a second cast
+    // finds nothing left to push). It runs with no ray too: that push is
+    // what the next step builds on every frame. The rays start inside the
+    // player's own capsule, which a ray never reports, so its colliders are
+    // left out before Bullet tests them. Every ray runs as far as the
+    // farthest box along any of them, as the whole fan would.
+    const float castReach = castDirections.empty() && heldOnlyDirections.empty()
+                                ? Platform::PhysicsWorld::Unlimited
+                                : reach + 0.1f;
+    physics.RaycastEach(origin, castDirections, castReach,
                         Platform::PhysicsWorld::DefaultRaycastLayers, &unit->GetSceneObject(),
                         rayHits);
-    for (const Platform::RaycastHit& hit : rayHits) {
-        // Only the first collider counts: a wall or a team-mate in front
-        // hides whoever stands behind it.
-        if (!hit.collider) continue;
-        auto* found = hit.collider->GetSceneObject().GetComponent<UnitBase>();
-        if (!found || found->TeamID() == unit->TeamID()) continue;
-        if (std::find(targets.begin(), targets.end(), found) == targets.end())
-            targets.emplace_back(found);
-        hasUnitInHit = true;
+    TakeHits(*unit);
+    if (!hasUnitInHit && !heldOnlyDirections.empty()) {
+        physics.RaycastEach(origin, heldOnlyDirections, castReach,
+                            Platform::PhysicsWorld::DefaultRaycastLayers, &unit->GetSceneObject(),
+                            rayHits);
+        TakeHits(*unit);
     }
     if (!hasUnitInHit) targets.clear();
 

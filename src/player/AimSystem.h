@@ -12,8 +12,10 @@
 // Rays are cast only where they can matter: a ray whose line passes no
 // collider of another team's character cannot find an enemy, so it is not
 // cast, and the others stop just past the farthest such collider along
-// them (whatever lies beyond is hidden or no enemy). The fan finds what the
-// full fan would.
+// them (whatever lies beyond is hidden or no enemy). A ray that passes only
+// enemies the aim already holds can change nothing but whether some enemy
+// is in the fan at all: such rays are cast only when the others found
+// none. The fan finds what the full fan would.
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -84,6 +86,7 @@ private:
     // Boxes around the colliders of other teams' characters this frame.
     struct Bounds {
         glm::vec3 lower, upper;
+        const UnitBase* unit = nullptr;
     };
     std::vector<Bounds> enemyBounds;
     std::vector<UnitBase*> units;  // the scene's characters, likewise
@@ -98,6 +101,11 @@ private:
     };
     std::vector<UnitColliders> unitColliders;  // in the order of `units`
     std::vector<glm::vec3> castDirections;     // the fan's rays that can reach an enemy
+    // Of those, the rays that pass only enemies already held (cast last).
+    std::vector<glm::vec3> heldOnlyDirections;
+    bool IsHeld(const UnitBase* unit) const;
+    // Takes this frame's hits of one cast into the targets.
+    void TakeHits(const UnitBase& unit);
     bool hasUnitInHit = false;
     std::int64_t lastUpdateFrame = -1;
 };

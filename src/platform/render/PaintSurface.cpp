@@ -15,6 +15,7 @@ namespace {
 struct PaintSurfaceList : SceneService {
     explicit PaintSurfaceList(Scene&) {}
     std::vector<PaintSurface*> surfaces;
+    std::vector<PaintSurface::Face> faces;  // the painter's, one per surface
 };
 // Room in that list made when the first surface is created.
 constexpr std::size_t ReservedSurfaces = 16;
@@ -48,11 +49,25 @@ float PaintSurface::SurfaceHeightAt(const glm::vec3& world) const {
     return GetTransform().TransformPoint({local.x, surfaceHeight, local.z}).y;
 }
 
+PaintSurface::Face PaintSurface::ReadFace() const {
+    return Face{GetTransform().LocalToWorld(), GetTransform().WorldToLocal(), size, surfaceHeight};
+}
+
+float PaintSurface::Face::HeightUnder(const glm::vec3& world, bool& over) const {
+    // What ToUv and SurfaceHeightAt work out, from the same matrices.
+    glm::vec3 local = glm::vec3(toLocal * glm::vec4(world, 1.0f));
+    glm::vec2 uv{local.x / size.x + 0.5f, local.z / size.y + 0.5f};
+    over = !(uv.x < 0.0f || uv.x > 1.0f || uv.y < 0.0f || uv.y > 1.0f);
+    return glm::vec3(toWorld * glm::vec4(local.x, surfaceHeight, local.z, 1.0f)).y;
+}
+
 void PaintSurface::OnCreate() {
     // The level load makes the room the battle's splats need.
     splats.Reserve();
     pending.reserve(ReservedPendingSplats);
-    GetScene().GetService<PaintSurfaceList>().surfaces.reserve(ReservedSurfaces);
+    auto& list = GetScene().GetService<PaintSurfaceList>();
+    list.surfaces.reserve(ReservedSurfaces);
+    list.faces.reserve(ReservedSurfaces);
 }
 
 void PaintSurface::AddSplat(const glm::vec3& world, float radius, const Color& color) {
@@ -195,20 +210,27 @@ void ParticlePainter::Update() {
     if (!effect || effect->Particles().empty()) return;
     // Into the scene's kept list (shared with Paint::Splat, which never runs
     // inside this): a painter beside every effect runs every frame.
-    auto& surfaces = GetScene().GetService<PaintSurfaceList>().surfaces;
+    auto& list = GetScene().GetService<PaintSurfaceList>();
+    auto& surfaces = list.surfaces;
     GetScene().FindAll(surfaces);
     std::erase_if(surfaces, [](const PaintSurface* s) { return !s->IsActiveAndEnabled(); });
     if (surfaces.empty()) return;
+    // Nothing moves while the particles land: each surface's pose is read
+    // once for all of them.
+    auto& faces = list.faces;
+    faces.clear();
+    for (const PaintSurface* surface : surfaces) faces.push_back(surface->ReadFace());
     std::erase_if(effect->MutableParticles(), [&](const Particle& p) {
         if (p.velocity.y > 0.0f) return false;  // still rising
-        for (PaintSurface* surface : surfaces) {
+        for (std::size_t i = 0; i < surfaces.size(); ++i) {
             // A fast particle may pass the face within one frame, so anything
             // up to a metre below it still counts as landed.
-            float face = surface->SurfaceHeightAt(p.position);
-            if (surface->Covers(p.position, std::max(p.size, 1.0f)) &&
+            bool over = false;
+            float face = faces[i].HeightUnder(p.position, over);
+            if (over && std::abs(p.position.y - face) <= std::max(p.size, 1.0f) &&
                 p.position.y <= face + p.size * 0.5f) {
                 glm::vec3 onFace(p.position.x, face, p.position.z);
-                surface->AddSplat(onFace, p.size * splatScale * 0.5f, paintColor);
+                surfaces[i]->AddSplat(onFace, p.size * splatScale * 0.5f, paintColor);
                 return true;
             }
         }

@@ -93,6 +93,20 @@ public:
     // World height of the painted face under a point.
     float SurfaceHeightAt(const glm::vec3& world) const;
 
+    // The surface's pose read once, for many points in a row (a painter's
+    // particles in one frame, while nothing moves): the same answers as
+    // Covers and SurfaceHeightAt, bit for bit, without reading the pose
+    // (and the world above it) again for each point.
+    struct Face {
+        glm::mat4 toWorld{1.0f}, toLocal{1.0f};
+        glm::vec2 size{10.0f, 10.0f};
+        float surfaceHeight = 0.0f;
+        // The face's world height under `world`, and whether `world` lies
+        // over the footprint (its height apart).
+        float HeightUnder(const glm::vec3& world, bool& over) const;
+    };
+    Face ReadFace() const;
+
     // Paints a disc of `radius` metres centred on the world point.
     void AddSplat(const glm::vec3& world, float radius, const Color& color);
     const RecentSplats& Splats() const { return splats; }

@@ -278,6 +278,123 @@ TEST_F(AimSystemTest, FindsWhatTheWholeFanFinds) {
     EXPECT_LT(layoutsWithATarget, 120);
 }
 
+// Rays that pass only enemies the aim holds already are cast only when the
+// others find no enemy: one such enemy hidden behind a wall must not reset
+// the choice while another held one is still in the fan.
+TEST_F(AimSystemTest, AHeldTargetHiddenBehindAWallStaysWhileAnotherHeldEnemyIsInTheFan) {
+    auto along = [](float degrees, float distance) {
+        float a = glm::radians(degrees);
+        return glm::vec3(distance * std::sin(a), 0, distance * std::cos(a));
+    };
+    UnitBase& first = Enemy(along(-20, 8));
+    UnitBase& second = Enemy(along(0, 8));
+    EnterGame();
+    Frame();
+    ASSERT_EQ(aim->Targets().size(), 2u);
+    ASSERT_EQ(aim->CurrentTarget(), &first);
+
+    // A narrow wall across the first one's ray only.
+    Platform::SceneObject& wall = scene.CreateObject("Wall");
+    wall.GetTransform().SetPosition(along(-20, 3) + glm::vec3(0, 1, 0));
+    wall.GetTransform().SetRotation(glm::angleAxis(glm::radians(-20.0f), glm::vec3(0, 1, 0)));
+    wall.GetTransform().SetLocalScale({0.4f, 2, 0.2f});
+    wall.AddComponent<Platform::BoxCollider>();
+    Frame();
+    EXPECT_EQ(aim->CurrentTarget(), &first);
+    EXPECT_EQ(aim->Targets().size(), 2u);
+
+    // Hidden as well, no enemy is left in the fan: the choice resets.
+    second.GetTransform().SetPosition(along(-20, 9));
+    Frame();
+    EXPECT_EQ(aim->CurrentTarget(), nullptr);
+}
+
+// Over a walk of seeded layouts with no reset between them, the held
+// targets (their order included) follow what the whole fan, cast every
+// frame, gives under the same rule: enemies gather in the order first found
+// and go only in a frame with none in the fan.
+TEST_F(AimSystemTest, HoldsWhatTheWholeFanWouldHoldFrameAfterFrame) {
+    constexpr float BeyondTheLayout = 100.0f;
+    std::mt19937 random(1224);
+    auto uniform = [&](float low, float high) {
+        return std::uniform_real_distribution<float>(low, high)(random);
+    };
+    std::vector<UnitBase*> others;
+    for (int i = 0; i < 6; ++i) others.push_back(&Enemy({0, 0, -10.0f - 2.0f * i}));
+    others.push_back(&TeamMate({3, 0, -10.0f}));
+    Platform::SceneObject& wall = scene.CreateObject("Wall");
+    wall.GetTransform().SetLocalScale({1.5f, 2, 0.3f});
+    wall.AddComponent<Platform::BoxCollider>();
+
+    auto& physics = scene.GetService<Platform::PhysicsWorld>();
+    std::vector<Platform::RaycastHit> hits;
+    std::vector<UnitBase*> held;  // what the whole fan's rule holds
+    bool grazed = false;
+    auto& afterAim = AddSystem<VantorTest::Recorder<1>>(*game, "AfterAim");
+    afterAim.onHook = [&](const std::string& hook) {
+        if (hook != "OnUpdate") return;
+        grazed = false;
+        bool any = false;
+        physics.RaycastEach(player->GetTransform().Position() + aim->rayGroundOffset,
+                            aim->RayDirections(player->GetTransform().Forward()), BeyondTheLayout,
+                            Platform::PhysicsWorld::DefaultRaycastLayers, hits);
+        for (const Platform::RaycastHit& hit : hits) {
+            if (!hit.collider) continue;
+            glm::vec3 lower, upper;
+            ASSERT_TRUE(hit.collider->WorldBounds(lower, upper));
+            if (glm::any(glm::lessThan(hit.point, lower - 0.1f)) ||
+                glm::any(glm::greaterThan(hit.point, upper + 0.1f)))
+                grazed = true;
+            auto* found = hit.collider->GetSceneObject().GetComponent<UnitBase>();
+            if (!found || found->TeamID() == player->TeamID()) continue;
+            any = true;
+            if (std::find(held.begin(), held.end(), found) == held.end()) held.push_back(found);
+        }
+        if (!any) held.clear();
+    };
+    EnterGame();
+    const glm::vec3 up(0, 1, 0);
+    // Everyone starts in front, in the fan's spread, and drifts a little
+    // each frame, so that targets come, stay, hide and go.
+    std::vector<glm::vec2> polar;  // bearing in degrees from +z, distance
+    for (std::size_t i = 0; i < others.size(); ++i)
+        polar.push_back({uniform(-40.0f, 20.0f), uniform(2.0f, 20.0f)});
+    glm::vec2 wallPolar{-10.0f, 4.0f};
+    int frames = 0, heldTwoOrMore = 0, resets = 0;
+    std::size_t lastSize = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        for (std::size_t i = 0; i < others.size(); ++i) {
+            polar[i].x = std::clamp(polar[i].x + uniform(-6.0f, 6.0f), -50.0f, 30.0f);
+            polar[i].y = std::clamp(polar[i].y + uniform(-1.5f, 1.5f), 1.0f, 25.0f);
+            float a = glm::radians(polar[i].x);
+            others[i]->GetTransform().SetPosition(
+                {polar[i].y * std::sin(a), 0, polar[i].y * std::cos(a)});
+        }
+        wallPolar.x = std::clamp(wallPolar.x + uniform(-8.0f, 8.0f), -40.0f, 20.0f);
+        float w = glm::radians(wallPolar.x);
+        wall.GetTransform().SetPosition({wallPolar.y * std::sin(w), 1, wallPolar.y * std::cos(w)});
+        wall.GetTransform().SetRotation(glm::angleAxis(w, up));
+        Frame();
+        std::vector<UnitBase*> actual;
+        for (const auto& target : aim->Targets()) actual.push_back(target.Get());
+        if (grazed) {
+            // The long rays saw a capsule they only graze: carry on from
+            // what the aim holds.
+            held = actual;
+            continue;
+        }
+        ++frames;
+        EXPECT_EQ(actual, held) << "frame " << frame;
+        if (actual.size() >= 2) ++heldTwoOrMore;
+        if (actual.empty() && lastSize > 0) ++resets;
+        lastSize = actual.size();
+    }
+    // The walk must hold several targets at once and lose them now and then.
+    EXPECT_GT(frames, 200);
+    EXPECT_GT(heldTwoOrMore, 30);
+    EXPECT_GT(resets, 3);
+}
+
 TEST_F(AimSystemTest, TheRingStandsAtTheTargetsFeetOnlyWhileTheAimHoldsIt) {
     auto* source = Platform::Resources::Load<Platform::Template>("Templates/AimMarker");
     ASSERT_NE(source, nullptr);

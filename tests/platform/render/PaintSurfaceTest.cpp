@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "platform/render/PaintSurface.h"
@@ -87,6 +89,67 @@ TEST(PaintSurfaceScale, ASplatOnAScaledFloorKeepsItsSizeInMetres) {
     EXPECT_NEAR(floor.PaintAt({0.3f, 0, 0}).r, 1.0f, 0.02f) << "inside the half-metre disc";
     EXPECT_EQ(floor.PaintAt({1.0f, 0, 0}).a, 0.0f) << "a metre away is clean";
     EXPECT_EQ(floor.PaintAt({0, 0, 1.0f}).a, 0.0f);
+}
+
+// A painter reads each surface's pose once per frame for all its particles:
+// on floors placed every way (moved, turned, tilted, scaled, under a moved
+// parent), the face read once must give Covers' and SurfaceHeightAt's
+// answers bit for bit at points on, over, under, beside and far from it.
+TEST(PaintSurfaceFace, TheFaceReadOnceAnswersAsTheSurfaceDoes) {
+    struct Placement {
+        glm::vec3 parentPosition;
+        glm::vec3 position;
+        glm::vec3 eulerDegrees;
+        glm::vec3 scale;
+        float surfaceHeight;
+    };
+    const std::vector<Placement> placements = {
+        {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, 0.0f},
+        {{0, 0, 0}, {0, -0.5f, 0}, {0, 0, 0}, {20, 1, 20}, 0.5f},
+        {{3, 1, -2}, {1, 0.25f, 4}, {0, 37, 0}, {2, 1, 3}, 0.5f},
+        {{0, 0, 0}, {-2, 1, 0}, {12, -20, 7}, {1.5f, 0.7f, 1.5f}, 0.3f},
+        {{-5, 2, 5}, {0, 0, 0}, {0, 180, 0}, {0.5f, 2, 0.5f}, -0.25f},
+    };
+    std::mt19937 random(2412);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (std::size_t k = 0; k < placements.size(); ++k) {
+        const Placement& p = placements[k];
+        Scene scene;
+        SceneObject& parent = scene.CreateObject("Level");
+        parent.GetTransform().SetPosition(p.parentPosition);
+        SceneObject& o = scene.CreateObject("Floor", &parent.GetTransform());
+        o.GetTransform().SetLocalPosition(p.position);
+        o.GetTransform().SetLocalRotation(Transform::FromEuler(p.eulerDegrees));
+        o.GetTransform().SetLocalScale(p.scale);
+        auto& floor = o.AddComponent<PaintSurface>();
+        floor.size = {1.0f, 1.0f};
+        floor.surfaceHeight = p.surfaceHeight;
+        PaintSurface::Face face = floor.ReadFace();
+        int over = 0, covered = 0;
+        for (int i = 0; i < 400; ++i) {
+            // Up to a footprint and a half from its centre, a little above and below.
+            float reach = 0.75f * std::max(p.scale.x, p.scale.z);
+            glm::vec3 world =
+                floor.GetTransform().TransformPoint({0, p.surfaceHeight, 0}) +
+                glm::vec3(reach * unit(random), 1.5f * unit(random), reach * unit(random));
+            bool isOver = false;
+            float h = face.HeightUnder(world, isOver);
+            float expected = floor.SurfaceHeightAt(world);
+            ASSERT_EQ(std::memcmp(&h, &expected, sizeof h), 0)
+                << "placement " << k << " point " << i;
+            for (float tolerance : {0.05f, 1.0f}) {
+                bool covers = isOver && std::abs(world.y - h) <= tolerance;
+                ASSERT_EQ(covers, floor.Covers(world, tolerance))
+                    << "placement " << k << " point " << i;
+                covered += covers;
+            }
+            over += isOver;
+        }
+        // The points must fall both over and beside the footprint.
+        EXPECT_GT(over, 0) << "placement " << k;
+        EXPECT_LT(over, 400) << "placement " << k;
+        EXPECT_GT(covered, 0) << "placement " << k;
+    }
 }
 
 namespace {

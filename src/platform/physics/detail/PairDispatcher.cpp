@@ -1,9 +1,14 @@
 #include "platform/physics/detail/PairDispatcher.h"
 
+#include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <LinearMath/btAabbUtil2.h>
 #include <LinearMath/btPoolAllocator.h>
 
+#include <algorithm>
 #include <new>
+
+#include "platform/physics/detail/ClosestPoints.h"
 
 namespace Platform::detail {
 
@@ -208,6 +213,121 @@ private:
     LastMeasure last;
 };
 
+// A capsule against a triangle mesh (a fallen ragdoll's bone on the level):
+// Bullet's own algorithm for a convex shape against a mesh, except that the
+// closest points of the capsule's core and each triangle it reaches are
+// found in closed form instead of by GJK. Where the core meets a triangle
+// or comes within a small part of the radius of it (a bone pushed deep into
+// the floor), and for a triangle with no area, the triangle goes through
+// Bullet's own search, as it would have.
+class CapsuleMesh final : public btCollisionAlgorithm {
+public:
+    CapsuleMesh(const btCollisionAlgorithmConstructionInfo& info,
+                const btCollisionObjectWrapper* body0Wrap,
+                const btCollisionObjectWrapper* body1Wrap, bool swapped)
+        : btCollisionAlgorithm(info),
+          bullet(info.m_dispatcher1, body0Wrap, body1Wrap, swapped),
+          swapped(swapped) {}
+
+    void processCollision(const btCollisionObjectWrapper* body0Wrap,
+                          const btCollisionObjectWrapper* body1Wrap,
+                          const btDispatcherInfo& dispatchInfo,
+                          btManifoldResult* resultOut) override {
+        const btCollisionObjectWrapper* capsuleWrap = swapped ? body1Wrap : body0Wrap;
+        const btCollisionObjectWrapper* meshWrap = swapped ? body0Wrap : body1Wrap;
+        const auto* mesh = static_cast<const btConcaveShape*>(meshWrap->getCollisionShape());
+        const auto* capsule = static_cast<const btCapsuleShape*>(capsuleWrap->getCollisionShape());
+        // As Bullet does: the capsule's bounds in the mesh's space choose
+        // the triangles.
+        resultOut->setPersistentManifold(bullet.m_manifoldPtr);
+        bullet.setTimeStepAndCounters(mesh->getMargin(), dispatchInfo, capsuleWrap, meshWrap,
+                                      resultOut);
+        bullet.m_manifoldPtr->setBodies(capsuleWrap->getCollisionObject(),
+                                        meshWrap->getCollisionObject());
+        Triangles triangles(*this, *capsule, *capsuleWrap, *meshWrap, *mesh, *resultOut);
+        mesh->processAllTriangles(&triangles, bullet.getAabbMin(), bullet.getAabbMax());
+        resultOut->refreshContactPoints();
+        bullet.clearWrapperData();
+    }
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray& manifoldArray) override {
+        if (bullet.m_manifoldPtr) manifoldArray.push_back(bullet.m_manifoldPtr);
+    }
+
+private:
+    class Triangles final : public btTriangleCallback {
+    public:
+        Triangles(CapsuleMesh& pair, const btCapsuleShape& capsule,
+                  const btCollisionObjectWrapper& capsuleWrap,
+                  const btCollisionObjectWrapper& meshWrap, const btConcaveShape& mesh,
+                  btManifoldResult& result)
+            : pair(pair),
+              meshPose(meshWrap.getWorldTransform()),
+              mesh(mesh),
+              result(result),
+              meshObject(meshWrap.getCollisionObject()),
+              radius(capsule.getRadius()) {
+            // The core in the mesh's space, where the triangles come.
+            const btTransform inMesh =
+                meshWrap.getWorldTransform().inverseTimes(capsuleWrap.getWorldTransform());
+            btVector3 half(0, 0, 0);
+            half[capsule.getUpAxis()] = capsule.getHalfHeight();
+            top = inMesh(half);
+            bottom = inMesh(-half);
+            // Nearer than this, the closest points are left to Bullet's
+            // search (which then also finds how deep the core went).
+            nearest = std::max(btScalar(1e-3), radius * btScalar(0.1));
+        }
+
+        void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
+            if (!TestTriangleAgainstAabb2(triangle, pair.bullet.getAabbMin(),
+                                          pair.bullet.getAabbMax()))
+                return;
+            btVector3 onCore, onTriangle;
+            if (!ClosestSegmentTriangle(bottom, top, triangle[0], triangle[1], triangle[2], onCore,
+                                        onTriangle)) {
+                pair.bullet.processTriangle(triangle, partId, triangleIndex);
+                return;
+            }
+            const btVector3 between = onCore - onTriangle;
+            const btScalar apart = between.length();
+            if (apart < nearest) {
+                pair.bullet.processTriangle(triangle, partId, triangleIndex);
+                return;
+            }
+            // The triangle's margin is the mesh's; the capsule's is its
+            // radius. The normal points from the triangle to the capsule,
+            // the point lies on the triangle, as Bullet's search reports.
+            const btScalar margin = mesh.getMargin();
+            const btScalar depth = apart - radius - margin;
+            if (depth > pair.bullet.m_manifoldPtr->getContactBreakingThreshold()) return;
+            const btVector3 normal = meshPose.getBasis() * (between / apart);
+            const btVector3 point = meshPose(onTriangle) + normal * margin;
+            if (result.getBody0Internal() == meshObject)
+                result.setShapeIdentifiersA(partId, triangleIndex);
+            else
+                result.setShapeIdentifiersB(partId, triangleIndex);
+            result.addContactPoint(normal, point, depth);
+        }
+
+    private:
+        CapsuleMesh& pair;
+        const btTransform& meshPose;
+        const btConcaveShape& mesh;
+        btManifoldResult& result;
+        const btCollisionObject* meshObject;
+        btScalar radius;
+        btScalar nearest;
+        btVector3 top, bottom;
+    };
+
+    btConvexTriangleCallback bullet;
+    bool swapped;
+};
+
 template <class Algorithm>
 void* AlgorithmMemory(btCollisionDispatcher& dispatcher, const btPoolAllocator& pool) {
     // From the algorithms' pool while its blocks are large enough, as
@@ -232,6 +352,20 @@ btCollisionAlgorithm* PairDispatcher::findAlgorithm(const btCollisionObjectWrapp
         body1Wrap->getCollisionShape()->isConvex()) {
         void* memory = AlgorithmMemory<TriggerOverlap>(*this, *m_collisionAlgorithmPoolAllocator);
         return new (memory) TriggerOverlap(info, *body0Wrap, *body1Wrap);
+    }
+    // A solid capsule against a mesh, as the step measures it (queries keep
+    // Bullet's own).
+    if (queryType == BT_CONTACT_POINT_ALGORITHMS && !sharedManifold && !stepPair &&
+        WholeObject(*body0Wrap) && WholeObject(*body1Wrap)) {
+        int type0 = body0Wrap->getCollisionShape()->getShapeType();
+        int type1 = body1Wrap->getCollisionShape()->getShapeType();
+        bool capsuleFirst =
+            type0 == CAPSULE_SHAPE_PROXYTYPE && type1 == TRIANGLE_MESH_SHAPE_PROXYTYPE;
+        bool meshFirst = type1 == CAPSULE_SHAPE_PROXYTYPE && type0 == TRIANGLE_MESH_SHAPE_PROXYTYPE;
+        if (capsuleFirst || meshFirst) {
+            void* memory = AlgorithmMemory<CapsuleMesh>(*this, *m_collisionAlgorithmPoolAllocator);
+            return new (memory) CapsuleMesh(info, body0Wrap, body1Wrap, meshFirst);
+        }
     }
     btCollisionAlgorithm* inner =
         btCollisionDispatcher::findAlgorithm(body0Wrap, body1Wrap, sharedManifold, queryType);
