@@ -24,6 +24,10 @@
 
 #include "AllocationCounter.h"
 #include "SeededBattle.h"
+#include "characters/UnitBase.h"
+#include "platform/animation/Animator.h"
+#include "platform/assets/Resources.h"
+#include "platform/navigation/NavMeshAgent.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsMemory.h"
@@ -242,6 +246,73 @@ void BM_MatchPairCensus(benchmark::State& state) {
     state.counters["still_triggers"] = static_cast<double>(skipped) / static_cast<double>(frames);
 }
 BENCHMARK(BM_MatchPairCensus)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+
+constexpr int FallenCharacters = 3;
+// A fall's length in physics steps (three seconds at 50 steps a second).
+constexpr int FallSteps = 150;
+
+void BM_FallenRagdolls(benchmark::State& state) {
+    auto scene = std::make_unique<Scene>("Bench");
+    SceneObject& floor = scene->CreateObject("Floor");
+    floor.GetTransform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().SetSize({40, 1, 40});
+    PhysicsWorld& physics = scene->GetService<PhysicsWorld>();
+    // As in the game scene: bones never meet the character capsules.
+    physics.SetLayerCollision(12, 8, false);
+    Template* unit = Resources::Load<Template>("Templates/Unit");
+    if (!unit) {
+        state.SkipWithError("Templates/Unit did not load");
+        return;
+    }
+    std::vector<Arena::UnitBase*> units;
+    for (int i = 0; i < FallenCharacters; ++i) {
+        SceneObject& o = scene->Instantiate(*unit, {static_cast<float>(i) * 2.5f - 2.5f, 0, 0},
+                                            glm::quat(1, 0, 0, 0));
+        units.push_back(o.GetComponent<Arena::UnitBase>());
+    }
+    auto fall = [&](bool fallen) {
+        for (Arena::UnitBase* u : units) {
+            u->Fallen = fallen;
+            u->Animator->SetEnabled(!fallen);
+            u->NavMeshAgent->SetEnabled(!fallen);
+            for (auto& bone : u->RegdollBones) {
+                bone->SetKinematic(!fallen);
+                bone->SetDetectCollisions(fallen);
+            }
+        }
+    };
+    for (int i = 0; i < 10; ++i) scene->Frame(1.0f / 60.0f);
+    PhysicsMemory::ReserveSolverRoom(*scene);
+    const float dt = scene->GetTime().fixedDeltaTime;
+    btDiscreteDynamicsWorld& world = physics.BulletWorld();
+    int step = 0;
+    long long allocations = 0, joints = 0, awake = 0;
+    for (auto _ : state) {
+        if (step % FallSteps == 0) {
+            state.PauseTiming();
+            // Up for a few frames where it lies, then knocked down again: the
+            // bones start each fall from the standing pose the animator left.
+            fall(false);
+            for (int i = 0; i < 5; ++i) scene->Frame(1.0f / 60.0f);
+            fall(true);
+            state.ResumeTiming();
+        }
+        long long mark = BenchAllocations::Count();
+        scene->Frame(dt);
+        allocations += BenchAllocations::Count() - mark;
+        joints += world.getNumConstraints();
+        for (int i = 0; i < world.getNumCollisionObjects(); ++i) {
+            const btCollisionObject* body = world.getCollisionObjectArray()[i];
+            if (!body->isStaticOrKinematicObject() && body->isActive()) ++awake;
+        }
+        ++step;
+    }
+    double steps = step ? static_cast<double>(step) : 1.0;
+    state.counters["allocs_per_step"] = static_cast<double>(allocations) / steps;
+    state.counters["joints"] = static_cast<double>(joints) / steps;
+    state.counters["awake_bodies"] = static_cast<double>(awake) / steps;
+}
+BENCHMARK(BM_FallenRagdolls)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

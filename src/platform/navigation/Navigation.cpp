@@ -30,6 +30,11 @@ constexpr float SeparationWeight = 2.0f;
 constexpr unsigned char UpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
                                       DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
                                       DT_CROWD_SEPARATION;
+// Where an agent is put on the mesh and a path's ends are found: the box
+// the crowd searches when it places an agent.
+const glm::vec3 PlacementHalfExtents{2.0f * Navigation::MaxAgentRadius,
+                                     1.5f * Navigation::MaxAgentRadius,
+                                     2.0f * Navigation::MaxAgentRadius};
 // Destinations are looked for this far around the requested point, so a
 // point on a wall, an obstacle top or in the band the agent radius keeps
 // free still finds the floor beside it.
@@ -145,9 +150,18 @@ dtCrowdAgentParams ParamsOf(const NavMeshAgent& agent, float maxSpeed, float nei
 // planned again, and reshaping (topology) needs three polygons. The ray is
 // a fair part of a walking agent's step, and in an open arena agents
 // often walk within one polygon.
+// Nor can it while the agent's next corner is its destination: the
+// straight line there runs through the path's polygons in order, and the
+// ray along that line crosses those same polygons, so the splice gives the
+// path back as it was. The corners are those of the last step; an agent
+// that has just lost sight of its destination tries the shortcut a step
+// later.
 bool NeedsVisibilityShortcut(const dtCrowdAgent& agent) {
-    return !(agent.targetState == DT_CROWDAGENT_TARGET_VALID &&
-             agent.corridor.getPathCount() == 1 && agent.corridor.getLastPoly() == agent.targetRef);
+    if (agent.targetState == DT_CROWDAGENT_TARGET_VALID && agent.corridor.getPathCount() == 1 &&
+        agent.corridor.getLastPoly() == agent.targetRef)
+        return false;
+    return !(agent.targetState == DT_CROWDAGENT_TARGET_VALID && agent.ncorners > 0 &&
+             (agent.cornerFlags[0] & DT_STRAIGHTPATH_END) != 0);
 }
 
 // Turns `current` about the vertical axis towards facing `direction`, by at
@@ -232,7 +246,11 @@ bool Navigation::Build(const NavMeshBuildSettings& newSettings) {
     std::unique_ptr<dtNavMeshQuery, DetourDeleter> newQuery(dtAllocNavMeshQuery());
     std::unique_ptr<dtCrowd, DetourDeleter> newCrowd(dtAllocCrowd());
     if (!newQuery || dtStatusFailed(newQuery->init(newMesh.get(), MaxQueryNodes)) || !newCrowd ||
-        !newCrowd->init(MaxAgents, MaxAgentRadius, newMesh.get()))
+        // The crowd sizes its grid's cells as three times the radius it is
+        // given; the rest of what that radius sizes (its own placement box)
+        // changes nothing here: agents are put at a point already found on
+        // the mesh, and the mesh never changes under a crowd.
+        !newCrowd->init(MaxAgents, NeighbourGridCell / 3.0f, newMesh.get()))
         return fail("could not set up queries on the built mesh");
     SetUpObstacleAvoidance(*newCrowd);
 
@@ -322,9 +340,8 @@ bool Navigation::CalculatePath(const glm::vec3& from, const glm::vec3& to,
     path.corners.clear();
     path.status = NavMeshPathStatus::Invalid;
     glm::vec3 start, end;
-    glm::vec3 extents = crowd ? ToVec(crowd->getQueryHalfExtents()) : glm::vec3(0.0f);
-    dtPolyRef startRef = FindNearest(from, extents, start);
-    dtPolyRef endRef = FindNearest(to, extents, end);
+    dtPolyRef startRef = FindNearest(from, PlacementHalfExtents, start);
+    dtPolyRef endRef = FindNearest(to, PlacementHalfExtents, end);
     if (!startRef || !endRef) return false;
 
     constexpr int MaxPolys = 256;
@@ -388,7 +405,7 @@ void Navigation::Insert(NavMeshAgent& agent) {
     // The crowd would place an agent however far the polygon it finds is;
     // one that is not near the mesh stays out until its object is moved.
     glm::vec3 onMesh;
-    if (!FindNearest(position, ToVec(crowd->getQueryHalfExtents()), onMesh)) return;
+    if (!FindNearest(position, PlacementHalfExtents, onMesh)) return;
     dtCrowdAgentParams params = ParamsOf(
         agent, agent.isStopped ? 0.0f : std::max(agent.speed, 0.0f), FullNeighbourRange(agent));
     agent.crowdIndex = crowd->addAgent(&onMesh.x, &params);

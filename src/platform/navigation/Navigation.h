@@ -71,9 +71,15 @@ class Navigation : public SceneService {
 public:
     // Agents the crowd holds at once; more are reported and stay off the mesh.
     static constexpr int MaxAgents = 128;
-    // The crowd's largest agent radius; it sizes the neighbour grid and the
-    // placement search box (2r, 1.5r, 2r) around an agent's position.
+    // The crowd's largest agent radius; it sizes the placement search box
+    // (2r, 1.5r, 2r) around an agent's position.
     static constexpr float MaxAgentRadius = 0.5f;
+    // Side of the cells of the crowd's neighbour grid. Each step every agent
+    // asks the grid for the agents within its neighbour range and checks the
+    // distance of each one found, so the cells only decide how many are
+    // looked at: cells as wide as the characters' range (3) cost fewer
+    // lookups than cells of the agents' size.
+    static constexpr float NeighbourGridCell = 3.0f;
     // Search nodes of path queries.
     static constexpr int MaxQueryNodes = 2048;
     // Polygons an agent's path holds at most (the crowd's own limit).

@@ -13,6 +13,7 @@
 #include "platform/physics/detail/BulletMath.h"
 #include "platform/physics/detail/ClosestPoints.h"
 #include "platform/physics/detail/PairDispatcher.h"
+#include "platform/physics/detail/RowSolver.h"
 #include "platform/scene/Scene.h"
 
 namespace Platform {
@@ -128,7 +129,7 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
       dispatcher(std::make_unique<detail::PairDispatcher>(collisionConfiguration.get())),
       pairFilter(std::make_unique<EventPairFilter>()),
       broadphase(std::make_unique<btDbvtBroadphase>()),
-      solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      solver(std::make_unique<detail::RowSolver>()),
       dynamicsWorld(std::make_unique<btDiscreteDynamicsWorld>(
           dispatcher.get(), broadphase.get(), solver.get(), collisionConfiguration.get())) {
     layerMasks.fill(AllLayers);

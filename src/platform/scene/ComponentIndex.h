@@ -42,6 +42,10 @@ public:
     // The tree changed shape (an object or component joined, left or moved):
     // the order is stamped again before the next query.
     void MarkOrderDirty() { orderDirty = true; }
+    // Stamps the enumeration order now if the tree changed shape since it
+    // was last stamped: every component in the tree then holds its place in
+    // a walk of the tree (Component::orderSequence).
+    void EnsureOrder() { StampOrder(); }
 
     // The components of class T (or derived from it) in the scene's tree, not
     // destroyed, on active objects unless `includeInactive`, in enumeration

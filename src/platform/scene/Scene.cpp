@@ -158,7 +158,6 @@ void Scene::DestroyNow(Component& component) {
         componentGraveyard.push_back(std::move(*it));
         list.erase(it);
     }
-    structureDirty = true;
 }
 
 void Scene::DestroySubtree(SceneObject& root) {
@@ -201,7 +200,6 @@ void Scene::DestroySubtree(SceneObject& root) {
         c->MarkDestroyed();
     }
     for (SceneObject* o : objects) o->MarkDestroyed();
-    structureDirty = true;
 }
 
 void Scene::DestroyComponentNow(Component& c) {
@@ -232,10 +230,8 @@ void Scene::ProcessPendingDestroys() {
     if (graveyard.empty() && componentGraveyard.empty()) return;
     // Drop raw pointers to what is about to be freed.
     std::erase_if(pendingStarts, [](Component* c) { return c->destroyed; });
-    structureDirty = true;
-    updateList.clear();
-    lateUpdateList.clear();
-    fixedUpdateList.clear();
+    // Nothing freed here is on the hook lists: every destroyed component was
+    // disabled first, which took it off them.
     graveyard.clear();
     componentGraveyard.clear();
 }
@@ -317,8 +313,10 @@ void Scene::Attach(std::unique_ptr<SceneObject> object, SceneObject* parent, int
     if (index < 0 || index > static_cast<int>(siblings.size()))
         index = static_cast<int>(siblings.size());
     object->transform.MarkDirtyForce();
+    // A subtree joining with components already on the hook lists (moved
+    // under a new parent) changes their place in the lists' order.
+    if (HoldsListedComponent(*object)) structureDirty = true;
     siblings.insert(siblings.begin() + index, std::move(object));
-    structureDirty = true;
     componentIndex.MarkOrderDirty();
     NotifyChildrenChanged(parent);
 }
@@ -381,7 +379,7 @@ std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
     owned->parent = nullptr;
     owned->isRoot = false;
     owned->transform.MarkDirtyForce();
-    structureDirty = true;
+    if (HoldsListedComponent(*owned)) structureDirty = true;
     componentIndex.MarkOrderDirty();
     NotifyChildrenChanged(parent);
     return owned;
@@ -490,7 +488,7 @@ void Scene::EnableComponent(Component& c) {
     // Only components with a per-frame hook are on the hook lists: a
     // collider or a renderer switched on or off (a ball picked up, a
     // character falling) leaves the lists as they are.
-    if (c.hookMask & FrameHooks) structureDirty = true;
+    if (c.hookMask & FrameHooks) AddToHookLists(c);
     c.OnEnable();
     if (!c.started && !c.startQueued && c.enabledNow) {
         c.startQueued = true;
@@ -501,7 +499,7 @@ void Scene::EnableComponent(Component& c) {
 void Scene::DisableComponent(Component& c) {
     if (!c.enabledNow) return;
     c.enabledNow = false;
-    if (c.hookMask & FrameHooks) structureDirty = true;
+    if (c.hookMask & FrameHooks) RemoveFromHookLists(c);
     c.OnDisable();
 }
 
@@ -631,6 +629,51 @@ void Scene::RebuildHookLists() {
     SortByOrder(lateUpdateList);
     SortByOrder(fixedUpdateList);
     structureDirty = false;
+}
+
+// The lists hold every enabled component with the hook, not destroyed, in
+// the order a rebuild gives: by execution order, then in the order of a
+// walk of the tree (which the component index stamps on every component).
+// A component switched on or off goes in or out at its place; only a
+// subtree moved with listed components in it needs the whole walk again.
+void Scene::AddToHookLists(Component& c) {
+    if (structureDirty) return;
+    componentIndex.EnsureOrder();
+    auto before = [](const Component* a, const Component* b) {
+        return a->Order() != b->Order() ? a->Order() < b->Order()
+                                        : a->orderSequence < b->orderSequence;
+    };
+    auto insert = [&](std::vector<Component*>& list) {
+        list.insert(std::lower_bound(list.begin(), list.end(), &c, before), &c);
+    };
+    if (c.hookMask & HookUpdate) insert(updateList);
+    if (c.hookMask & HookLateUpdate) insert(lateUpdateList);
+    if (c.hookMask & HookFixedUpdate) insert(fixedUpdateList);
+}
+
+void Scene::RemoveFromHookLists(Component& c) {
+    if (structureDirty) return;
+    auto remove = [&](std::vector<Component*>& list) {
+        auto it = std::find(list.begin(), list.end(), &c);
+        if (it != list.end()) list.erase(it);
+    };
+    if (c.hookMask & HookUpdate) remove(updateList);
+    if (c.hookMask & HookLateUpdate) remove(lateUpdateList);
+    if (c.hookMask & HookFixedUpdate) remove(fixedUpdateList);
+}
+
+bool Scene::HoldsListedComponent(const SceneObject& root) {
+    if (structureDirty) return false;  // the lists are rebuilt anyway
+    auto& stack = hookWalk;
+    stack.assign(1, const_cast<SceneObject*>(&root));
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        for (const auto& c : o->components)
+            if ((c->hookMask & FrameHooks) && c->enabledNow && !c->destroyed) return true;
+        for (const auto& child : o->children) stack.push_back(child.get());
+    }
+    return false;
 }
 
 void Scene::DrainDeferred() {

@@ -178,6 +178,11 @@ private:
     void RunPendingStarts();
     void RunHook(std::uint32_t hook);
     void RebuildHookLists();
+    // Keep the hook lists as a rebuild would make them, in place.
+    void AddToHookLists(Component& component);
+    void RemoveFromHookLists(Component& component);
+    // Whether a component of the subtree under `root` is on the hook lists.
+    bool HoldsListedComponent(const SceneObject& root);
     void Refresh(SceneObject& object, bool parentActive, std::vector<Component*>& toCreate,
                  std::vector<Component*>& toEnable, std::vector<Component*>& toDisable);
     void ApplyTransitions(std::vector<Component*>& toCreate, std::vector<Component*>& toEnable,

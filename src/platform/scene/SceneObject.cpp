@@ -36,8 +36,9 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component, std::
     c.owner = this;
     c.hookMask = hookMask;
     c.executionOrder = executionOrder;
+    // Joining the end of the object's list moves nothing already on the
+    // scene's hook lists; enabled, it is put in its place there.
     components.push_back(std::move(component));
-    scene->MarkStructureDirty();
     if (destroyed) {
         // Added while the object is being destroyed: it goes with the object
         // without ever running (no hook, no routine to outlive it).
