@@ -24,8 +24,11 @@ void HipRegdollComponent::Update() {
     if (!bone) return;
     Platform::Transform& self = GetTransform();
     glm::vec3 above = bone->Position();
-    self.SetPosition({above.x, 0.0f, above.z});
-    glm::vec3 local = self.LocalPosition();
+    // Above the bone on the ground plane, at the local height: the world
+    // point goes into the parent's space once and is written once.
+    glm::vec3 local{above.x, 0.0f, above.z};
+    if (const Platform::Transform* parent = self.Parent())
+        local = glm::vec3(parent->WorldToLocal() * glm::vec4(local, 1.0f));
     self.SetLocalPosition({local.x, Height, local.z});
 }
 

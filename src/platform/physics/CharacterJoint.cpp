@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/assets/TypeRegistry.h"
+#include "platform/physics/detail/ConeTwist.h"
 #include "platform/physics/detail/JointFrame.h"
 
 namespace Platform {
@@ -33,8 +34,9 @@ glm::quat CharacterJoint::LocalFrameRotation() const {
 std::unique_ptr<btTypedConstraint> CharacterJoint::CreateConstraint(btRigidBody& a, btRigidBody* b,
                                                                     const btTransform& frameA,
                                                                     const btTransform& frameB) {
-    auto cone = b ? std::make_unique<btConeTwistConstraint>(a, *b, frameA, frameB)
-                  : std::make_unique<btConeTwistConstraint>(a, frameA);
+    // Bullet's cone twist, measuring its angles once a step (ConeTwist.h).
+    auto cone = b ? std::make_unique<detail::ConeTwist>(a, *b, frameA, frameB)
+                  : std::make_unique<detail::ConeTwist>(a, frameA);
     // Bullet's first swing span is about the frame's Z axis, the second about
     // Y (our swingAxis).
     cone->setLimit(glm::radians(swing2Limit), glm::radians(swing1Limit), glm::radians(twistLimit));

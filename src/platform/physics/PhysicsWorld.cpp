@@ -104,6 +104,7 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
 }
 
 constexpr std::size_t ReservedContacts = 256;
+constexpr int SolverPasses = 8;
 // A world starts with room for a crowded arena's pairs (about 40 bytes a
 // pair); a level's load makes room for its own count.
 constexpr int ReservedPairs = 1024;
@@ -150,6 +151,14 @@ PhysicsWorld::PhysicsWorld(Scene& owner)
     // bounds when they move; refreshing every one at every step would also
     // keep them all in the broadphase's tree of moving proxies.
     dynamicsWorld->setForceUpdateAllAabbs(false);
+    // The solver's passes go mostly to the fallen ragdolls' joints. Each
+    // step starts from the whole of the impulses the last one found (Bullet
+    // takes 85 % of them), so a ragdoll resting or sliding on the floor
+    // starts near its answer: eight passes then hold its joints together as
+    // closely as ten did.
+    btContactSolverInfo& solverInfo = dynamicsWorld->getSolverInfo();
+    solverInfo.m_numIterations = SolverPasses;
+    solverInfo.m_warmstartingFactor = 1.0f;
     dynamicsWorld->setGravity(ToBullet(gravity));
     // Room for a crowded arena's touching pairs and their events from the
     // start, so that a step with more contacts than ever before does not

@@ -142,6 +142,10 @@ void ParticleEffect::Simulate(float dt) {
 }
 
 void ParticleEffect::Update() {
+    // Most effects of a level wait unplayed on their characters and balls:
+    // with nothing emitting, nothing alive and no finish to report, a step
+    // would change nothing.
+    if (!emitting && particles.empty() && !(played && destroyOnFinish)) return;
     Simulate(GetScene().GetTime().deltaTime);
 }
 

@@ -100,3 +100,57 @@ TEST(ParticleEffectTest, ADeactivatedEffectComesBackWithoutItsOldParticles) {
         EXPECT_TRUE(object) << "an interrupted effect is not taken for a finished one";
     }
 }
+
+// An effect waiting to be played stays as it is frame after frame (its
+// object kept, nothing emitted) until it plays; one whose last particles
+// another component takes once its emission is over (a painter absorbing
+// them) still finishes and removes its object; one played without
+// destroyOnFinish stays once it is done.
+TEST(ParticleEffectTest, AWaitingEffectStaysUntilPlayedAndAnEmptiedOneStillFinishes) {
+    struct Case {
+        const char* name;
+        bool destroyOnFinish;
+        bool play;           // played once the wait is over
+        bool takeParticles;  // its particles taken once emission is over
+        bool removed;        // its object gone at the end
+    };
+    const Case cases[] = {
+        {"waits, never played", true, false, false, false},
+        {"waits, then plays and finishes", true, true, false, true},
+        {"last particles taken away", true, true, true, true},
+        {"finishes without destroyOnFinish", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        SceneObject& o = scene.CreateObject("Splash");
+        o.SetActive(false);
+        auto& e = o.AddComponent<ParticleEffect>();
+        e.playOnAwake = false;
+        e.destroyOnFinish = c.destroyOnFinish;
+        e.duration = 0.1f;
+        e.burstCount = 6;
+        e.startLifetime = c.takeParticles ? 5.0f : 0.3f;
+        o.SetActive(true);
+        Ref<SceneObject> ref(&o);
+        for (int i = 0; i < 30; ++i) scene.Frame(1.0f / 60.0f);
+        ASSERT_TRUE(ref) << c.name;
+        EXPECT_FALSE(e.IsPlaying()) << c.name;
+        if (c.play) {
+            e.Play();
+            EXPECT_EQ(e.Particles().size(), 6u) << c.name;
+            for (int i = 0; i < 30 && e.IsEmitting(); ++i) scene.Frame(1.0f / 60.0f);
+            ASSERT_FALSE(e.IsEmitting()) << c.name;
+            if (c.takeParticles) {
+                ASSERT_TRUE(ref) << c.name << ": its particles still live";
+                e.MutableParticles().clear();
+                scene.Frame(1.0f / 60.0f);
+                EXPECT_FALSE(ref) << c.name << ": finished at the next frame";
+            }
+        }
+        for (int i = 0; i < 90 && ref; ++i) scene.Frame(1.0f / 60.0f);
+        EXPECT_EQ(!ref, c.removed) << c.name;
+        if (ref) {
+            EXPECT_FALSE(e.IsPlaying()) << c.name;
+        }
+    }
+}
