@@ -33,7 +33,9 @@ class Navigation;
 // walls. Each step the crowd scores a pattern of candidate velocities by how
 // soon they would meet something and keeps the best; a better quality tries
 // more candidates, finer, and costs about that many times more (per agent
-// and step: Low 12, Medium 22, Good 45, High 75). Without avoidance an agent
+// and step: Low 6, Medium 22, Good 45, High 75). An agent with no other
+// agent within its neighbour range scores none, whatever its quality: the
+// mesh and its path keep it off the walls. Without avoidance an agent
 // walks straight at its path and is only kept apart from the others by
 // separation and by pushing, so it bumps into them.
 enum class ObstacleAvoidanceType : std::int32_t {

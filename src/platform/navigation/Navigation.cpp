@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <iterator>
+#include <span>
 
 #include "platform/core/Log.h"
 #include "platform/navigation/NavMeshAgent.h"
@@ -111,7 +112,7 @@ struct AvoidanceSampling {
 constexpr AvoidanceSampling Sampling[] = {
     {7, 2, 5},  // none: never sampled; the slot keeps the default, which
                 // agents that name no slot (0) take
-    {5, 1, 2},  // low: 12
+    {5, 1, 1},  // low: 6
     {5, 2, 2},  // medium: 22
     {7, 2, 3},  // good: 45
     {7, 2, 5},  // high: 75
@@ -162,6 +163,28 @@ bool NeedsVisibilityShortcut(const dtCrowdAgent& agent) {
         return false;
     return !(agent.targetState == DT_CROWDAGENT_TARGET_VALID && agent.ncorners > 0 &&
              (agent.cornerFlags[0] & DT_STRAIGHTPATH_END) != 0);
+}
+
+// Whether the crowd's avoidance sampling would score the agent's candidate
+// velocities against walls alone at the coming step: no other agent lies
+// within its neighbour range, so there is nobody to steer around. The
+// mesh already keeps its body clear of walls (it is carved for radius 0.5)
+// and its path leads round them, so such an agent walks at the velocity
+// its path asks for, where the sampling would give the nearest of its few
+// candidates to it, bent away from walls ahead. An agent that found
+// others at the last step is taken to have some still (looking costs more
+// than it saves) and looks again once it found none: sampling resumes at
+// the very step another agent comes within its range.
+bool NobodyWithin(const dtCrowdAgent& agent, int self, std::span<const glm::vec3> spots,
+                  float range) {
+    if (agent.nneis > 0) return false;
+    const float reach = range * range;
+    const auto selfSpot = static_cast<float>(self);
+    for (const glm::vec3& spot : spots) {
+        float dx = spot.x - agent.npos[0], dz = spot.y - agent.npos[2];
+        if (dx * dx + dz * dz <= reach && spot.z != selfSpot) return false;
+    }
+    return true;
 }
 
 // Turns `current` about the vertical axis towards facing `direction`, by at
@@ -522,6 +545,11 @@ void Navigation::SyncParameters(NavMeshAgent& agent) {
     if (!NeedsVisibilityShortcut(ag))
         wanted.updateFlags =
             static_cast<unsigned char>(wanted.updateFlags & ~DT_CROWD_OPTIMIZE_VIS);
+    if ((wanted.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) != 0 &&
+        NobodyWithin(ag, agent.crowdIndex, std::span(spots.data(), spotCount),
+                     wanted.collisionQueryRange))
+        wanted.updateFlags =
+            static_cast<unsigned char>(wanted.updateFlags & ~DT_CROWD_OBSTACLE_AVOIDANCE);
     const dtCrowdAgentParams& now = ag.params;
     if (wanted.maxSpeed != now.maxSpeed || wanted.maxAcceleration != now.maxAcceleration ||
         wanted.radius != now.radius || wanted.height != now.height ||
@@ -550,12 +578,20 @@ void Navigation::OnAgentsStep(float deltaTime) {
     if (!crowd) return;
     // 1. Objects moved by someone else take their agents with them; then
     //    the agents' settings reach the crowd.
-    for (NavMeshAgent* agent : agents) {
+    for (NavMeshAgent* agent : agents)
         if (glm::distance(agent->GetTransform().Position(), agent->writtenPosition) >
             ExternalMoveTolerance)
             Reinsert(*agent);
+    // Where every agent stands as the step begins (x, z and its crowd slot),
+    // for the agents that look whether anybody is near.
+    spotCount = 0;
+    for (NavMeshAgent* agent : agents)
+        if (agent->isOnNavMesh()) {
+            const dtCrowdAgent& ag = *crowd->getAgent(agent->crowdIndex);
+            spots[spotCount++] = {ag.npos[0], ag.npos[2], static_cast<float>(agent->crowdIndex)};
+        }
+    for (NavMeshAgent* agent : agents)
         if (agent->isOnNavMesh()) SyncParameters(*agent);
-    }
     // 2. Plan, steer, avoid and move every agent at once.
     crowd->update(deltaTime, nullptr);
     // 3. Objects follow their agents.

@@ -164,6 +164,9 @@ private:
     std::vector<NavMeshAgent*> agents;
     // Room to copy a path whose end was dragged (the crowd's longest path).
     std::array<unsigned int, MaxPathPolygons> shiftedPath{};
+    // Where the agents stand at the start of a step: x, z, crowd slot.
+    std::array<glm::vec3, MaxAgents> spots{};
+    int spotCount = 0;
 };
 
 }  // namespace Platform

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <recastnavigation/DetourCrowd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -499,7 +500,10 @@ HeadOn WalkHeadOn(ObstacleAvoidanceType type) {
     for (NavMeshAgent* agent : {&west, &east}) agent->obstacleAvoidanceType = type;
     const glm::vec3 westGoal{6, 0, 0.05f}, eastGoal{-6, 0, 0};
     if (!west.SetDestination(westGoal) || !east.SetDestination(eastGoal)) return result;
-    StepFor(scene, 1.0f);  // on their way, 5 units apart
+    // On their way, 5 units apart: well within each other's range.
+    if (!RunUntil(scene, 3.0f,
+                  [&] { return FlatDistance(PositionOf(west), PositionOf(east)) < 5.0f; }))
+        return result;
 
     // One crowd step watched (Detour records the candidates it scored).
     dtCrowd* crowd = navigation.DetourCrowd();
@@ -592,6 +596,139 @@ TEST_F(AgentOnFloor, AnUnknownAvoidanceQualityWalksWithTheDefault) {
     EXPECT_TRUE(RunUntil(scene, 5.0f, [&] {
         return FlatDistance(PositionOf(agent), {5, 0, 0}) < 0.1f;
     }));
+}
+
+// --- Steering with the characters' settings ---------------------------------
+
+// The characters' agent: a short neighbour range, few neighbours, low
+// avoidance (Templates/Character.json).
+void LikeACharacter(NavMeshAgent& agent) {
+    agent.radius = 0.45f;
+    agent.acceleration = 12.0f;
+    agent.neighbourRange = 3.0f;
+    agent.maxNeighbours = 4;
+    agent.obstacleAvoidanceType = ObstacleAvoidanceType::LowQualityObstacleAvoidance;
+}
+
+// How far `point` lies from the polyline through `corners`, on the floor.
+float DistanceToPolyline(const glm::vec3& point, const std::vector<glm::vec3>& corners) {
+    float best = 1e9f;
+    glm::vec2 p(point.x, point.z);
+    for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
+        glm::vec2 a(corners[i].x, corners[i].z), b(corners[i + 1].x, corners[i + 1].z);
+        glm::vec2 ab = b - a;
+        float t = glm::dot(ab, ab) > 0.0f
+                      ? glm::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f)
+                      : 0.0f;
+        best = std::min(best, glm::length(p - (a + t * ab)));
+    }
+    return best;
+}
+
+struct LoneWalkCase {
+    const char* name;
+    glm::vec3 start, goal;
+};
+
+class AgentWalkingAlone : public AgentAroundWall,
+                          public ::testing::WithParamInterface<LoneWalkCase> {};
+
+// With nobody within its range an agent walks the path it was planned, turn
+// for turn, however close the wall it passes.
+TEST_P(AgentWalkingAlone, WalksThePlannedPathToItsDestination) {
+    const LoneWalkCase& c = GetParam();
+    NavMeshAgent& agent = AddAgent(scene, c.start);
+    LikeACharacter(agent);
+    NavMeshPath planned;
+    ASSERT_TRUE(navigation.CalculatePath(c.start, c.goal, planned));
+    ASSERT_TRUE(agent.SetDestination(c.goal));
+    float strayed = 0.0f;
+    bool reached = RunUntil(scene, 20.0f, [&] {
+        strayed = std::max(strayed, DistanceToPolyline(PositionOf(agent), planned.corners));
+        return FlatDistance(PositionOf(agent), c.goal) < 0.1f;
+    });
+    ASSERT_TRUE(reached) << "stopped at " << PositionOf(agent).x << ", " << PositionOf(agent).z;
+    // Turning at a corner cuts it by a little (anticipated turns); a wall
+    // shied away from, or a detour, would stray by a unit or more.
+    EXPECT_LT(strayed, 0.4f);
+}
+
+const LoneWalkCase LoneWalks[] = {
+    {"InTheOpen", {-8, 0, -8}, {8, 0, -6}},
+    {"AlongTheWallToAVisibleDestination", {-8, 0, -1.5f}, {8, 0, -1.5f}},
+    {"AroundTheEndOfTheWall", {0, 0, -5}, {0, 0, 5}},
+    {"PastTheEndOfTheWallDiagonally", {-3, 0, -6}, {-8, 0, 6}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Walks, AgentWalkingAlone, ::testing::ValuesIn(LoneWalks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two characters that start out of each other's range still see each other
+// coming and pass without touching, whichever way they meet.
+TEST(AgentMeeting, CharactersComingIntoRangePassEachOtherWithoutTouching) {
+    struct Case {
+        const char* name;
+        glm::vec3 aStart, aGoal, bStart, bGoal;
+    };
+    const Case cases[] = {
+        {"HeadOn", {-8, 0, 0.05f}, {8, 0, 0.05f}, {8, 0, 0}, {-8, 0, 0}},
+        {"Crossing", {-8, 0, 0}, {8, 0, 0}, {0, 0, -8}, {0, 0, 8}},
+        {"OvertakingAStandingOne", {-8, 0, 0.05f}, {8, 0, 0.05f}, {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        AddFloor(scene);
+        Navigation& navigation = scene.GetService<Navigation>();
+        NavMeshAgent& a = AddAgent(scene, c.aStart, "A");
+        NavMeshAgent& b = AddAgent(scene, c.bStart, "B");
+        ASSERT_TRUE(navigation.Build());
+        LikeACharacter(a);
+        LikeACharacter(b);
+        ASSERT_TRUE(a.SetDestination(c.aGoal));
+        ASSERT_TRUE(b.SetDestination(c.bGoal));
+        float closest = 100.0f;
+        bool arrived = RunUntil(scene, 15.0f, [&] {
+            closest = std::min(closest, FlatDistance(PositionOf(a), PositionOf(b)));
+            return FlatDistance(PositionOf(a), c.aGoal) < 0.2f &&
+                   FlatDistance(PositionOf(b), c.bGoal) < 0.2f;
+        });
+        EXPECT_TRUE(arrived) << "A at " << PositionOf(a).x << ", " << PositionOf(a).z << "; B at "
+                             << PositionOf(b).x << ", " << PositionOf(b).z;
+        EXPECT_GT(closest, 0.9f) << "radii 0.45 touch at 0.9";
+    }
+}
+
+// An agent sent to where it stands (the characters do this when they stop
+// to throw) stays there to the bit, alone or beside another standing one,
+// and walks off when it is given somewhere else to go.
+TEST_F(AgentOnFloor, AnAgentSentToWhereItStandsStaysPutAndWalksOnWhenSentOn) {
+    NavMeshAgent& agent = AddAgent(scene, {-6, 0, -6});
+    NavMeshAgent& other = AddAgent(scene, {6, 0, 6}, "Other");
+    Build();
+    for (NavMeshAgent* a : {&agent, &other}) LikeACharacter(*a);
+    ASSERT_TRUE(agent.SetDestination({-3, 0, -3}));
+    ASSERT_TRUE(other.SetDestination({-1.5f, 0, -3}));
+    StepFor(scene, 0.6f);
+    ASSERT_GT(glm::length(agent.velocity()), 1.0f) << "walking before it stops";
+    // Stopped mid-walk where it stands, as the AI does; it brakes to a halt.
+    ASSERT_TRUE(agent.SetDestination(PositionOf(agent)));
+    StepFor(scene, 1.0f);
+    ASSERT_TRUE(RunUntil(scene, 5.0f, [&] {
+        return FlatDistance(PositionOf(other), {-1.5f, 0, -3}) < 0.1f;
+    }));
+    ASSERT_TRUE(other.SetDestination(PositionOf(other)));
+    StepFor(scene, 1.0f);
+    for (NavMeshAgent* a : {&agent, &other}) {
+        glm::vec3 stoodAt = PositionOf(*a);
+        StepFor(scene, 2.0f);
+        EXPECT_EQ(PositionOf(*a), stoodAt) << a->GetSceneObject().Name();
+        EXPECT_EQ(a->velocity(), glm::vec3(0.0f)) << a->GetSceneObject().Name();
+    }
+    const glm::vec3 next{6, 0, -6};
+    ASSERT_TRUE(agent.SetDestination(next));
+    EXPECT_TRUE(
+        RunUntil(scene, 10.0f, [&] { return FlatDistance(PositionOf(agent), next) < 0.1f; }));
 }
 
 // --- Files -----------------------------------------------------------------
