@@ -11,6 +11,7 @@
 #include "platform/physics/PhysicsMemory.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/detail/BulletMath.h"
+#include "platform/physics/detail/ClosestPoints.h"
 #include "platform/physics/detail/PairDispatcher.h"
 #include "platform/physics/detail/RowSolver.h"
 #include "platform/scene/Scene.h"
@@ -1314,6 +1315,84 @@ struct SphereOverlap : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// Bullet's ray test through the broadphase, with spheres and capsules met in
+// closed form: Bullet casts a point at them by an iterative search that
+// stops once within about a centimetre, at several times the cost. Other
+// shapes, and a ray that starts inside a sphere or capsule, go through
+// Bullet's own test of the one object.
+struct ClosedFormRay final : btBroadphaseRayCallback {
+    btVector3 from, to;
+    btTransform fromPose, toPose;
+    btCollisionWorld::RayResultCallback& result;
+
+    ClosedFormRay(const btVector3& rayFrom, const btVector3& rayTo,
+                  btCollisionWorld::RayResultCallback& callback)
+        : from(rayFrom),
+          to(rayTo),
+          fromPose(btQuaternion::getIdentity(), rayFrom),
+          toPose(btQuaternion::getIdentity(), rayTo),
+          result(callback) {
+        // The broadphase's walk, set up as Bullet's own ray test sets it.
+        btVector3 direction = (rayTo - rayFrom).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] =
+                direction[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = direction.dot(rayTo - rayFrom);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == btScalar(0)) return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!result.needsCollision(object->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = object->getCollisionShape();
+        const btTransform& pose = object->getWorldTransform();
+        btScalar fraction = 1;
+        btVector3 normal;
+        bool entered = false;
+        switch (shape->getShapeType()) {
+            case SPHERE_SHAPE_PROXYTYPE: {
+                btScalar radius = static_cast<const btSphereShape*>(shape)->getRadius();
+                if ((from - pose.getOrigin()).length2() <= radius * radius) break;
+                entered = detail::RayEntersSphere(from, to - from, pose.getOrigin(), radius,
+                                                  fraction, normal);
+                if (!entered) return true;
+                break;
+            }
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+                btVector3 half(0, 0, 0);
+                half[capsule->getUpAxis()] = capsule->getHalfHeight();
+                btVector3 p = pose(-half), q = pose(half);
+                btScalar radius = capsule->getRadius();
+                if ((from - detail::ClosestOnSegment(from, p, q)).length2() <= radius * radius)
+                    break;
+                entered = detail::RayEntersCapsule(from, to - from, p, q, radius, fraction, normal);
+                if (!entered) return true;
+                break;
+            }
+            default:
+                break;
+        }
+        if (!entered) {
+            btCollisionWorld::rayTestSingle(fromPose, toPose, object, shape, pose, result);
+            return true;
+        }
+        if (fraction < result.m_closestHitFraction) {
+            btCollisionWorld::LocalRayResult hit(object, nullptr, normal, fraction);
+            result.addSingleResult(hit, true);
+        }
+        return true;
+    }
+};
+
+void RayTest(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
+             btCollisionWorld::RayResultCallback& result) {
+    ClosedFormRay ray(from, to, result);
+    broadphase.rayTest(from, to, ray);
+}
+
 bool Finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -1330,7 +1409,7 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     float distance = std::min(maxDistance, MaxRayDistance);
     btVector3 from = ToBullet(origin), to = ToBullet(origin + unit * distance);
     ClosestRay callback(from, to, layerMask);
-    dynamicsWorld->rayTest(from, to, callback);
+    RayTest(*broadphase, from, to, callback);
     if (!callback.hasHit()) return false;
     hit.collider = static_cast<Collider*>(callback.m_collisionObject->getUserPointer());
     hit.point = ToGlm(callback.m_hitPointWorld);
@@ -1363,7 +1442,7 @@ int PhysicsWorld::RaycastEach(const glm::vec3& origin, const std::vector<glm::ve
         glm::vec3 unit = direction / length;
         btVector3 from = ToBullet(origin), to = ToBullet(origin + unit * distance);
         ClosestRay callback(from, to, layerMask, leaveOut);
-        dynamicsWorld->rayTest(from, to, callback);
+        RayTest(*broadphase, from, to, callback);
         if (!callback.hasHit()) continue;
         auto* collider = static_cast<Collider*>(callback.m_collisionObject->getUserPointer());
         if (!collider) continue;

@@ -275,6 +275,46 @@ TEST_P(TriggerOverlap, AgreesWithBulletsClosestPointsAtAnyPose) {
     EXPECT_LT(touching, compared - 30);
 }
 
+// Small moves and turns every step (a character walking and turning near a
+// spawner's area, a ball drifting by): the pair is left unmeasured only
+// while the sides cannot have met or parted since the last measure, so it
+// touches exactly where Bullet's closest points say, at every step.
+TEST_P(TriggerOverlap, SmallMovesKeepTheAnswerOnlyWhileItCannotChange) {
+    const OverlapCase& c = GetParam();
+    BareWorld ours(true, c.mover, c.other);
+    auto* shapeA = static_cast<btConvexShape*>(ours.moverShape.get());
+    auto* shapeB = static_cast<btConvexShape*>(ours.otherShape.get());
+    const auto& dispatcher = static_cast<const detail::PairDispatcher&>(*ours.dispatcher);
+    int touching = 0, compared = 0;
+    for (int i = 0; i < 600; ++i) {
+        // In and out across the other's face, turning about two axes.
+        float t = static_cast<float>(i);
+        btQuaternion turn = btQuaternion(btVector3(0, 0, 1), t * 0.021f) *
+                            btQuaternion(btVector3(0, 1, 0), t * 0.013f);
+        btTransform pose(turn, ours.base + ours.direction * (0.35f * std::sin(t * 0.017f)));
+        ours.mover->setWorldTransform(pose);
+        ours.world->stepSimulation(Step, 0, Step);
+
+        btVoronoiSimplexSolver simplex;
+        btGjkEpaPenetrationDepthSolver depth;
+        btGjkPairDetector detector(shapeA, shapeB, &simplex, &depth);
+        btGjkPairDetector::ClosestPointInput input;
+        input.m_transformA = pose;
+        input.m_transformB = ours.other->getWorldTransform();
+        btPointCollector closest;
+        detector.getClosestPoints(input, closest, nullptr);
+        ASSERT_TRUE(closest.m_hasResult);
+        if (std::abs(closest.m_distance) < 1e-3f) continue;  // on the surface
+        bool bullet = closest.m_distance <= 0;
+        EXPECT_EQ(ours.Touching(), bullet) << "step " << i << ", distance " << closest.m_distance;
+        touching += bullet;
+        ++compared;
+    }
+    EXPECT_GT(touching, 50);
+    EXPECT_LT(touching, compared - 50);
+    EXPECT_GT(dispatcher.GapPairsSkipped(), 100);
+}
+
 // A trigger against a mesh keeps Bullet's own algorithm, run only when a
 // side moved: the manifolds are bit for bit those of Bullet's dispatcher.
 TEST(StillTriggerPair, OnAMeshLeavesEveryManifoldAsBulletMakesIt) {

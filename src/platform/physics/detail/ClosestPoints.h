@@ -114,3 +114,77 @@ inline bool ClosestSegmentTriangle(const btVector3& p, const btVector3& q, const
 }
 
 }  // namespace Platform::detail
+
+namespace Platform::detail {
+
+// Where a ray from `from` along `along` (its whole length: fractions 0 to 1)
+// first reaches the surface of a sphere of `radius` about `centre`, or of a
+// capsule (the points within `radius` of segment [p, q]): the fraction and
+// the outward normal there. False when it misses, or when it starts on or
+// inside the surface (then it does not enter it anywhere).
+inline bool RayEntersSphere(const btVector3& from, const btVector3& along, const btVector3& centre,
+                            btScalar radius, btScalar& fraction, btVector3& normal) {
+    const btVector3 m = from - centre;
+    const btScalar c = m.length2() - radius * radius;
+    if (c <= 0) return false;
+    const btScalar a = along.length2();
+    const btScalar b = m.dot(along);
+    if (b >= 0 || a <= SIMD_EPSILON) return false;
+    const btScalar discriminant = b * b - a * c;
+    if (discriminant < 0) return false;
+    const btScalar t = (-b - btSqrt(discriminant)) / a;
+    if (t > 1) return false;
+    fraction = btMax(t, btScalar(0));
+    normal = (m + along * fraction) / radius;
+    normal.normalize();
+    return true;
+}
+
+inline bool RayEntersCapsule(const btVector3& from, const btVector3& along, const btVector3& p,
+                             const btVector3& q, btScalar radius, btScalar& fraction,
+                             btVector3& normal) {
+    if ((from - ClosestOnSegment(from, p, q)).length2() <= radius * radius) return false;
+    const btVector3 axis = q - p;
+    const btScalar length2 = axis.length2();
+    bool hit = false;
+    btScalar best = 1;
+    if (length2 > SIMD_EPSILON) {
+        // The side: the infinite cylinder, where it lies between the caps.
+        const btVector3 m = from - p;
+        const btScalar md = m.dot(axis), nd = along.dot(axis);
+        const btScalar a = along.length2() * length2 - nd * nd;
+        const btScalar b = m.dot(along) * length2 - md * nd;
+        const btScalar c = m.length2() * length2 - md * md - radius * radius * length2;
+        if (a > SIMD_EPSILON * length2 && c > 0) {
+            const btScalar discriminant = b * b - a * c;
+            if (discriminant >= 0 && b < 0) {
+                const btScalar t = (-b - btSqrt(discriminant)) / a;
+                const btScalar s = md + t * nd;
+                if (t >= 0 && t <= best && s >= 0 && s <= length2) {
+                    best = t;
+                    const btVector3 at = from + along * t;
+                    normal = at - (p + axis * (s / length2));
+                    hit = true;
+                }
+            }
+        }
+    }
+    // The caps' spheres: the ray enters the capsule where it first enters
+    // one of its three parts (through an end of the cylinder it would be
+    // inside a cap's sphere already).
+    for (const btVector3* end : {&p, &q}) {
+        btScalar t;
+        btVector3 n;
+        if (RayEntersSphere(from, along, *end, radius, t, n) && (!hit || t < best)) {
+            best = t;
+            normal = n;
+            hit = true;
+        }
+    }
+    if (!hit) return false;
+    fraction = best;
+    normal.normalize();
+    return true;
+}
+
+}  // namespace Platform::detail

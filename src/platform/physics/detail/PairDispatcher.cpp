@@ -6,6 +6,7 @@
 #include <LinearMath/btPoolAllocator.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "platform/physics/detail/ClosestPoints.h"
@@ -67,26 +68,79 @@ public:
     // measure; otherwise the sides' shapes and poses now become the last
     // measure (the caller measures them) and it is false.
     bool Unchanged(const btCollisionObjectWrapper& body0, const btCollisionObjectWrapper& body1) {
-        const btTransform& pose0 = body0.getWorldTransform();
-        const btTransform& pose1 = body1.getWorldTransform();
-        if (measured && shape0 == body0.getCollisionShape() &&
-            shape1 == body1.getCollisionShape() && SamePose(pose0, measuredPose0) &&
-            SamePose(pose1, measuredPose1))
-            return true;
-        measured = true;
-        shape0 = body0.getCollisionShape();
-        shape1 = body1.getCollisionShape();
-        measuredPose0 = pose0;
-        measuredPose1 = pose1;
+        if (Same(body0, body1)) return true;
+        Record(body0, body1);
         return false;
     }
 
+    // Whether neither side moved or changed its shape since the last measure.
+    bool Same(const btCollisionObjectWrapper& body0, const btCollisionObjectWrapper& body1) const {
+        return SameShapes(body0, body1) && SamePose(body0.getWorldTransform(), measuredPose0) &&
+               SamePose(body1.getWorldTransform(), measuredPose1);
+    }
+
+    // The sides' shapes and poses become the last measure.
+    void Record(const btCollisionObjectWrapper& body0, const btCollisionObjectWrapper& body1) {
+        measured = true;
+        shape0 = body0.getCollisionShape();
+        shape1 = body1.getCollisionShape();
+        measuredPose0 = body0.getWorldTransform();
+        measuredPose1 = body1.getWorldTransform();
+    }
+
+    bool SameShapes(const btCollisionObjectWrapper& body0,
+                    const btCollisionObjectWrapper& body1) const {
+        return measured && shape0 == body0.getCollisionShape() &&
+               shape1 == body1.getCollisionShape();
+    }
+
+    // How far, at most, the two shapes have moved towards or away from
+    // each other since the last measure: no point of one core has come
+    // nearer to or gone further from any point of the other than this. The
+    // shapes must be the ones measured (Unchanged said false for nothing
+    // but a move); `reach0` and `reach1` are how far their cores reach from
+    // their origins.
+    btScalar MovedAtMost(const btCollisionObjectWrapper& body0,
+                         const btCollisionObjectWrapper& body1, btScalar reach0,
+                         btScalar reach1) const {
+        const btTransform& pose0 = body0.getWorldTransform();
+        const btTransform& pose1 = body1.getWorldTransform();
+        btVector3 shift = (pose0.getOrigin() - measuredPose0.getOrigin()) -
+                          (pose1.getOrigin() - measuredPose1.getOrigin());
+        return shift.length() + Turn(pose0.getBasis(), measuredPose0.getBasis()) * reach0 +
+               Turn(pose1.getBasis(), measuredPose1.getBasis()) * reach1;
+    }
+
 private:
+    // A bound on how far a turn from `before` to `after` carries a point at
+    // a unit's distance from the origin: the size (Frobenius norm) of the
+    // difference of the two rotations, never less than the largest move.
+    static btScalar Turn(const btMatrix3x3& after, const btMatrix3x3& before) {
+        btScalar sum = 0;
+        for (int row = 0; row < 3; ++row) sum += (after[row] - before[row]).length2();
+        return btSqrt(sum);
+    }
+
     const btCollisionShape* shape0 = nullptr;
     const btCollisionShape* shape1 = nullptr;
     btTransform measuredPose0, measuredPose1;
     bool measured = false;
 };
+
+// How far a convex shape's core (the shape less its margin) reaches from
+// its origin; negative for shapes not measured so.
+btScalar CoreReach(const btCollisionShape& shape) {
+    switch (shape.getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            return 0;
+        case CAPSULE_SHAPE_PROXYTYPE:
+            return static_cast<const btCapsuleShape&>(shape).getHalfHeight();
+        case BOX_SHAPE_PROXYTYPE:
+            return static_cast<const btBoxShape&>(shape).getHalfExtentsWithoutMargin().length();
+        default:
+            return -1;
+    }
+}
 
 }  // namespace
 
@@ -145,10 +199,20 @@ public:
     void processCollision(const btCollisionObjectWrapper* body0Wrap,
                           const btCollisionObjectWrapper* body1Wrap, const btDispatcherInfo&,
                           btManifoldResult*) override {
-        if (last.Unchanged(*body0Wrap, *body1Wrap)) {
-            ++static_cast<PairDispatcher*>(m_dispatcher)->stillPairsSkipped;
+        auto& dispatcher = *static_cast<PairDispatcher*>(m_dispatcher);
+        if (last.Same(*body0Wrap, *body1Wrap)) {
+            ++dispatcher.stillPairsSkipped;
             return;
         }
+        // Sides that moved less than the last measure's gap (or depth)
+        // since cannot have met (or parted): the answer stands, and the
+        // next moves are counted from the poses it was measured at.
+        if (leeway > 0 && last.SameShapes(*body0Wrap, *body1Wrap) &&
+            last.MovedAtMost(*body0Wrap, *body1Wrap, reach0, reach1) < leeway) {
+            ++dispatcher.gapPairsSkipped;
+            return;
+        }
+        last.Record(*body0Wrap, *body1Wrap);
         const btTransform& pose0 = body0Wrap->getWorldTransform();
         const btTransform& pose1 = body1Wrap->getWorldTransform();
         const btCollisionShape* shape0 = body0Wrap->getCollisionShape();
@@ -192,6 +256,12 @@ public:
             onA = core0 - normal * convex0->getMargin();
             onB = core1 + normal * convex1->getMargin();
         }
+        // A margin for rounding: the measure is good to far less.
+        reach0 = CoreReach(*shape0);
+        reach1 = CoreReach(*shape1);
+        leeway = reach0 >= 0 && reach1 >= 0 && found
+                     ? btFabs(distance) - btScalar(1e-4) * (1 + btFabs(distance))
+                     : 0;
         manifold->setBodies(body0Wrap->getCollisionObject(), body1Wrap->getCollisionObject());
         manifold->clearManifold();
         if (distance > 0) return;
@@ -211,6 +281,10 @@ public:
 private:
     btPersistentManifold* manifold;
     LastMeasure last;
+    // How far the sides may move before the answer could change (0: measure
+    // at the next step), and how far their cores reach from their origins.
+    btScalar leeway = 0;
+    btScalar reach0 = 0, reach1 = 0;
 };
 
 // A capsule against a triangle mesh (a fallen ragdoll's bone on the level):
@@ -245,7 +319,10 @@ public:
         bullet.m_manifoldPtr->setBodies(capsuleWrap->getCollisionObject(),
                                         meshWrap->getCollisionObject());
         Triangles triangles(*this, *capsule, *capsuleWrap, *meshWrap, *mesh, *resultOut);
-        mesh->processAllTriangles(&triangles, bullet.getAabbMin(), bullet.getAabbMax());
+        const btVector3& lower = bullet.getAabbMin();
+        const btVector3& upper = bullet.getAabbMax();
+        if (!near.Covers(lower, upper)) near.Gather(*mesh, lower, upper);
+        if (!near.Replay(*mesh, triangles)) mesh->processAllTriangles(&triangles, lower, upper);
         resultOut->refreshContactPoints();
         bullet.clearWrapperData();
     }
@@ -324,7 +401,111 @@ private:
         btVector3 top, bottom;
     };
 
+    // The triangles near the capsule: those within a margin around its
+    // bounds, gathered by one walk of the mesh's tree and kept, in the
+    // tree's order, until the bounds leave that margin (a bone at rest
+    // keeps its triangles for as long as it lies there). Each step's
+    // triangles are then those of the list that meet the bounds: the ones
+    // Bullet's walk would give, in the same order. A mesh of several parts
+    // or of other number types, and more triangles than the list holds, are
+    // walked every step.
+    class NearTriangles {
+    public:
+        bool Covers(const btVector3& lower, const btVector3& upper) const {
+            return gathered && lower.x() >= low.x() && lower.y() >= low.y() &&
+                   lower.z() >= low.z() && upper.x() <= high.x() && upper.y() <= high.y() &&
+                   upper.z() <= high.z();
+        }
+
+        void Gather(const btConcaveShape& shape, const btVector3& lower, const btVector3& upper) {
+            const btVector3 margin(Margin, Margin, Margin);
+            low = lower - margin;
+            high = upper + margin;
+            gathered = true;
+            count = 0;
+            fits = Readable(shape);
+            if (!fits) return;
+            Collect collect(*this);
+            shape.processAllTriangles(&collect, low, high);
+        }
+
+        // Hands the kept triangles to `triangles`; false when there is no
+        // list to replay.
+        bool Replay(const btConcaveShape& shape, btTriangleCallback& triangles) const {
+            if (!fits) return false;
+            const btStridingMeshInterface& mesh =
+                *static_cast<const btBvhTriangleMeshShape&>(shape).getMeshInterface();
+            const unsigned char* vertices = nullptr;
+            const unsigned char* indices = nullptr;
+            int vertexCount = 0, vertexStride = 0, indexStride = 0, faceCount = 0;
+            PHY_ScalarType vertexType, indexType;
+            mesh.getLockedReadOnlyVertexIndexBase(&vertices, vertexCount, vertexType, vertexStride,
+                                                  &indices, indexStride, faceCount, indexType, 0);
+            const btVector3& scaling = mesh.getScaling();
+            for (int i = 0; i < count; ++i) {
+                btVector3 triangle[3];
+                for (int j = 2; j >= 0; --j) {
+                    const unsigned char* face = indices + index[i] * indexStride;
+                    unsigned int vertex = indexType == PHY_INTEGER
+                                              ? reinterpret_cast<const unsigned int*>(face)[j]
+                                              : reinterpret_cast<const unsigned short*>(face)[j];
+                    const auto* point =
+                        reinterpret_cast<const float*>(vertices + vertex * vertexStride);
+                    triangle[j].setValue(point[0] * scaling.getX(), point[1] * scaling.getY(),
+                                         point[2] * scaling.getZ());
+                }
+                triangles.processTriangle(triangle, 0, index[i]);
+            }
+            mesh.unLockReadOnlyVertexBase(0);
+            return true;
+        }
+
+    private:
+        // How far around the capsule's bounds triangles are gathered, world
+        // units: a bone moving at 5 m/s gathers again every step or so, one
+        // lying still never.
+        static constexpr btScalar Margin = btScalar(0.1);
+        static constexpr int Room = 8;
+
+        struct Collect final : btTriangleCallback {
+            NearTriangles& list;
+            explicit Collect(NearTriangles& into) : list(into) {}
+            void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
+                if (!list.fits || !TestTriangleAgainstAabb2(triangle, list.low, list.high)) return;
+                if (partId != 0 || triangleIndex > 0xffff || list.count == Room) {
+                    list.fits = false;
+                    return;
+                }
+                list.index[list.count++] = static_cast<std::uint16_t>(triangleIndex);
+            }
+        };
+
+        // One part of float corners and 32 or 16 bit indices (a level's
+        // merged mesh), read as Bullet's tree walk reads it.
+        static bool Readable(const btConcaveShape& shape) {
+            if (shape.getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return false;
+            const btStridingMeshInterface& mesh =
+                *static_cast<const btBvhTriangleMeshShape&>(shape).getMeshInterface();
+            if (mesh.getNumSubParts() != 1) return false;
+            const unsigned char* vertices = nullptr;
+            const unsigned char* indices = nullptr;
+            int vertexCount = 0, vertexStride = 0, indexStride = 0, faceCount = 0;
+            PHY_ScalarType vertexType, indexType;
+            mesh.getLockedReadOnlyVertexIndexBase(&vertices, vertexCount, vertexType, vertexStride,
+                                                  &indices, indexStride, faceCount, indexType, 0);
+            mesh.unLockReadOnlyVertexBase(0);
+            return vertexType == PHY_FLOAT && (indexType == PHY_INTEGER || indexType == PHY_SHORT);
+        }
+
+        btVector3 low{0, 0, 0}, high{0, 0, 0};
+        std::uint16_t index[Room] = {};
+        std::uint8_t count = 0;
+        bool gathered = false;
+        bool fits = false;
+    };
+
     btConvexTriangleCallback bullet;
+    NearTriangles near;
     bool swapped;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The physics world's collision dispatcher: Bullet's own, except for the
 // pairs of a trigger, which push nothing and whose manifold is only read for
-// whether the two touch.
+// whether the two touch, and for a capsule against a triangle mesh.
 //
 // A trigger pair of two convex shapes (a ball against a character's capsule
 // or a spawner's box, a character's capsule in a spawner's area) touches
@@ -13,7 +13,10 @@
 // none otherwise: an enter at the step the shapes meet, an exit at the step
 // they part, where Bullet's own manifold, which keeps an earlier step's
 // point for as long as it measures within reach, could hold the touch a
-// step longer.
+// step longer. While the sides have moved less, since the last measure,
+// than the gap between them (or the depth they overlap by), the answer
+// stands and is not measured again (a character walking up to a spawner's
+// area from afar).
 //
 // A trigger against a mesh keeps Bullet's algorithm (its points found per
 // triangle, a sphere's core never deep inside one).
@@ -25,6 +28,14 @@
 // A shape changed in place (a sphere resized) must have its pairs cleaned
 // (btOverlappingPairCache::cleanProxyFromPairs), as it must for Bullet's own
 // manifolds: the pairs then start again with a new algorithm.
+//
+// A solid capsule against a triangle mesh (a fallen ragdoll's bone on the
+// level) is Bullet's algorithm for a convex shape against a mesh with the
+// closest points of the capsule's core and each triangle found in closed
+// form instead of by GJK (Bullet's search is kept where the core comes
+// within a tenth of the radius of a triangle or through it), and with the
+// triangles near the capsule kept from one walk of the mesh's tree to the
+// next for as long as the capsule stays near them.
 #include <btBulletCollisionCommon.h>
 
 namespace Platform::detail {
@@ -41,11 +52,15 @@ public:
 
     // Trigger pair measurements skipped so far because neither side moved.
     long long StillPairsSkipped() const { return stillPairsSkipped; }
+    // Convex trigger pair measurements skipped so far because the sides
+    // moved less than the gap (or the depth) they were last measured at.
+    long long GapPairsSkipped() const { return gapPairsSkipped; }
 
 private:
     friend class StillTriggerPair;
     friend class TriggerOverlap;
     long long stillPairsSkipped = 0;
+    long long gapPairsSkipped = 0;
 };
 
 }  // namespace Platform::detail
