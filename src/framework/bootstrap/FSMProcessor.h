@@ -9,10 +9,12 @@
 // out; the current state then stays what it was.
 #include <fmt/format.h>
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -56,8 +58,7 @@ public:
 
     void ChangeState(TKey key) {
         if (currentState) OnStateExit.Raise(currentStateKey);
-        Extensions::LogExtensions::Log("State changed to <color=orange>" + NameOf(key) +
-                                       "</color>");
+        LogChange(key);
         auto it = states.find(key);
         if (it == states.end()) throw std::out_of_range(MissingKey(key));
         currentState = it->second.get();
@@ -70,6 +71,27 @@ public:
     TState* CurrentState() const { return currentState; }
 
 private:
+    // The line is built on the stack: a state change in the middle of a
+    // battle (the player's character passing to a team mate) allocates
+    // nothing, however long the state's name.
+    static void LogChange(const TKey& key) {
+        fmt::memory_buffer line;
+        fmt::format_to(std::back_inserter(line), "State changed to <color=orange>");
+        AppendName(line, key);
+        fmt::format_to(std::back_inserter(line), "</color>");
+        Extensions::LogExtensions::Log(std::string_view(line.data(), line.size()));
+    }
+    // What NameOf gives, written into `out`.
+    static void AppendName(fmt::memory_buffer& out, const TKey& key) {
+        if constexpr (std::is_enum_v<TKey>) {
+            if (auto name = Platform::FindName(key))
+                out.append(name->data(), name->data() + name->size());
+            else
+                fmt::format_to(std::back_inserter(out), "{}", static_cast<long long>(key));
+        } else {
+            fmt::format_to(std::back_inserter(out), "{}", key);
+        }
+    }
     static std::string NameOf(const TKey& key) {
         if constexpr (std::is_enum_v<TKey>) {
             return Platform::NameOf(key);

@@ -30,15 +30,23 @@ concept HasEnumNames = std::is_enum_v<E> && requires(E e) {
     { EnumNames(e) } -> std::convertible_to<std::span<const EnumName>>;
 };
 
+// The name of `value` as its enumeration keeps it (nothing is copied);
+// none when it has no name.
+template <class E>
+requires std::is_enum_v<E> std::optional<std::string_view> FindName(E value) {
+    if constexpr (HasEnumNames<E>) {
+        auto number = static_cast<long long>(value);
+        for (const EnumName& entry : EnumNames(value))
+            if (entry.value == number) return entry.name;
+    }
+    return std::nullopt;
+}
+
 // The name of `value`, or its number when it has none.
 template <class E>
 requires std::is_enum_v<E> std::string NameOf(E value) {
-    auto number = static_cast<long long>(value);
-    if constexpr (HasEnumNames<E>) {
-        for (const EnumName& entry : EnumNames(value))
-            if (entry.value == number) return std::string(entry.name);
-    }
-    return std::to_string(number);
+    if (auto name = FindName(value)) return std::string(*name);
+    return std::to_string(static_cast<long long>(value));
 }
 
 // The value named `name` (letter for letter); none when there is no such

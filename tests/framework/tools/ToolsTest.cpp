@@ -85,6 +85,9 @@ TEST(FramerokExtensions, NamesEnumerationValues) {
     EXPECT_EQ(FramerokExtensions::GetName(Platform::TextAlignment::LowerRight), "LowerRight");
     EXPECT_EQ(Platform::ParseEnum<GameStateID>("PrepareToBattle"), GameStateID::PrepareToBattle);
     EXPECT_EQ(Platform::ParseEnum<GameStateID>("prepareToBattle"), std::nullopt);
+    // The name without a copy, and none for a value without one.
+    EXPECT_EQ(Platform::FindName(GameStateID::MainCharacterChange), "MainCharacterChange");
+    EXPECT_EQ(Platform::FindName(static_cast<GameStateID>(77)), std::nullopt);
 }
 
 TEST(FramerokExtensions, FindOrUsePrefersTheField) {
