@@ -46,6 +46,12 @@ void PhysicsFollow::FixedUpdate() {
         resetTargetPosition = false;
         return;
     }
+    // An animated (kinematic) body, or none, ignores both pulls: once the
+    // target is placed there is nothing to do (most followers, on the
+    // standing characters, stop here every step).
+    Platform::Rigidbody* rb = body.Get();
+    if ((!rb || rb->IsKinematic()) && !(followPosition && !resetTargetPosition && target.Get()))
+        return;
     if (followPosition) FollowPosition();
     if (followRotation) FollowRotation();
 }

@@ -283,6 +283,7 @@ bool Navigation::Build(const NavMeshBuildSettings& newSettings) {
     crowd = std::move(newCrowd);
     query = std::move(newQuery);
     mesh = std::move(newMesh);
+    pathStart.valid = pathEnd.valid = false;
     settings = newSettings;
 
     std::vector<glm::vec3> floorPoints;
@@ -345,6 +346,17 @@ unsigned int Navigation::FindNearest(const glm::vec3& point, const glm::vec3& ha
     return ref;
 }
 
+unsigned int Navigation::FindPlaced(const glm::vec3& point, NearestMemo& memo,
+                                    glm::vec3& nearest) const {
+    if (!(memo.valid && memo.point == point)) {
+        memo.ref = FindNearest(point, PlacementHalfExtents, memo.nearest);
+        memo.point = point;
+        memo.valid = query != nullptr;
+    }
+    if (memo.ref) nearest = memo.nearest;
+    return memo.ref;
+}
+
 bool Navigation::SamplePosition(const glm::vec3& point, float maxDistance, NavMeshHit& hit) const {
     if (maxDistance < 0.0f) return false;
     glm::vec3 nearest;
@@ -363,8 +375,8 @@ bool Navigation::CalculatePath(const glm::vec3& from, const glm::vec3& to,
     path.corners.clear();
     path.status = NavMeshPathStatus::Invalid;
     glm::vec3 start, end;
-    dtPolyRef startRef = FindNearest(from, PlacementHalfExtents, start);
-    dtPolyRef endRef = FindNearest(to, PlacementHalfExtents, end);
+    dtPolyRef startRef = FindPlaced(from, pathStart, start);
+    dtPolyRef endRef = FindPlaced(to, pathEnd, end);
     if (!startRef || !endRef) return false;
 
     constexpr int MaxPolys = 256;

@@ -103,6 +103,8 @@ public:
     bool SamplePosition(const glm::vec3& point, float maxDistance, NavMeshHit& hit) const;
     // The walk from `from` to `to`; both are snapped to the mesh first
     // (within the agents' placement box). False unless the path is complete.
+    // A caller asking every frame towards a goal that holds still (a ball
+    // lying on its spawner) has that end's lookup made once.
     bool CalculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path) const;
 
     // Steps the crowd once and writes each agent's object pose.
@@ -152,6 +154,15 @@ private:
     // The polygon nearest to `point` within `halfExtents`; 0 if none.
     unsigned int FindNearest(const glm::vec3& point, const glm::vec3& halfExtents,
                              glm::vec3& nearest) const;
+    // FindNearest in the placement box, remembering the last answer for
+    // each end of CalculatePath (the mesh it was found on is the current
+    // one until the next build).
+    struct NearestMemo {
+        bool valid = false;
+        glm::vec3 point{0.0f}, nearest{0.0f};
+        unsigned int ref = 0;
+    };
+    unsigned int FindPlaced(const glm::vec3& point, NearestMemo& memo, glm::vec3& nearest) const;
     float MeasureSurfaceOffset(const std::vector<glm::vec3>& floorPoints) const;
 
     Scene& scene;
@@ -167,6 +178,7 @@ private:
     // Where the agents stand at the start of a step: x, z, crowd slot.
     std::array<glm::vec3, MaxAgents> spots{};
     int spotCount = 0;
+    mutable NearestMemo pathStart, pathEnd;
 };
 
 }  // namespace Platform

@@ -87,6 +87,30 @@ TEST_F(NavigationArena, PathGoesAroundTheObstacle) {
     }
 }
 
+// The same ends asked for again, as a caller walking to a goal that holds
+// still does every frame, give the same path; after a rebuild they are
+// looked up on the new mesh.
+TEST_F(NavigationArena, AskingAgainGivesTheSamePathUntilTheMeshIsRebuilt) {
+    const glm::vec3 from{0, 0, -6}, to{0, 0, 6};
+    NavMeshPath first, again;
+    ASSERT_TRUE(navigation.CalculatePath(from, to, first));
+    ASSERT_TRUE(navigation.CalculatePath(from + glm::vec3(0.5f, 0, 0), to, again));
+    ASSERT_TRUE(navigation.CalculatePath(from, to, again));
+    EXPECT_EQ(again.corners, first.corners);
+
+    // A wall now stands over the goal: it is off the mesh, and the start's
+    // way is planned round the new wall.
+    AddObstacle(scene, {0, 0, 6}, {6, 1, 4});
+    ASSERT_TRUE(navigation.Build());
+    EXPECT_FALSE(navigation.CalculatePath(from, to, again));
+    EXPECT_EQ(again.status, NavMeshPathStatus::Invalid);
+    const glm::vec3 beside{6, 0, 6};
+    ASSERT_TRUE(navigation.CalculatePath(from, beside, again));
+    for (const glm::vec3& corner : again.corners)
+        EXPECT_FALSE(std::abs(corner.x) < 3.0f && std::abs(corner.z - 6.0f) < 2.0f)
+            << "corner inside the new wall";
+}
+
 TEST(NavigationPath, ToASeparateIslandIsPartial) {
     Scene scene;
     AddBox(scene, "Near", NavMeshSourceKind::Walkable, {0, -0.5f, 0}, {10, 1, 10});
