@@ -16,6 +16,7 @@
 #include "framework/bootstrap/Bootstrap.h"
 #include "framework/bootstrap/PlayerDataInstaller.h"
 #include "platform/input/Input.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneList.h"
 #include "platform/services/Preferences.h"
@@ -52,6 +53,8 @@ struct TempPrefs {
 
 struct SeededBattle {
     TempPrefs prefs;
+    // As `arena --headless` plays: nothing is drawn.
+    Platform::EffectsUndrawn undrawn;
     Platform::SceneList scenes{Arena::App::GameSceneList()};
     Arena::App::Autopilot autopilot;
 

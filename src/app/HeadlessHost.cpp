@@ -7,6 +7,7 @@
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/scene/SceneList.h"
 
 namespace Arena::App {
@@ -23,6 +24,8 @@ int RunHeadless(const HeadlessOptions& options) {
     // Nobody sits at a headless game: the autopilot plays, through the same
     // input a person's mouse feeds.
     Platform::Input::Reset();
+    // Nothing is drawn: effects that only show are not simulated.
+    Platform::EffectsUndrawn undrawn;
     Autopilot autopilot;
     for (int frame = 0; frame < options.frames; ++frame) {
         try {

@@ -20,6 +20,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/navigation/NavMeshAgent.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneList.h"
 #include "platform/scene/SceneObject.h"
@@ -208,6 +209,8 @@ int RunMatches(const MatchOptions& options) {
 
     Platform::SceneList scenes(options.scenes);
     std::unique_ptr<MatchWatch> watch;
+    // Nothing is drawn: effects that only show are not simulated.
+    Platform::EffectsUndrawn undrawn;
     Autopilot autopilot;
     int number = 0;
     // The match that just ended stays readable until its record is written.

@@ -7,6 +7,7 @@
 
 #include "platform/assets/TypeRegistry.h"
 #include "platform/pool/ObjectPool.h"
+#include "platform/render/PaintSurface.h"
 #include "platform/scene/Scene.h"
 
 namespace Platform {
@@ -141,7 +142,34 @@ void ParticleEffect::Simulate(float dt) {
     }
 }
 
+namespace {
+bool effectsDrawn = true;
+}  // namespace
+
+void ParticleEffect::SetDrawn(bool drawn) {
+    effectsDrawn = drawn;
+}
+
+bool ParticleEffect::Drawn() {
+    return effectsDrawn;
+}
+
+bool ParticleEffect::OnlyShows() {
+    if (!looping || destroyOnFinish) return false;
+    const auto& components = GetSceneObject().Components();
+    if (components.size() != checkedComponents) {
+        checkedComponents = components.size();
+        onlyShows = GetComponent<ParticlePainter>() == nullptr;
+    }
+    return onlyShows;
+}
+
 void ParticleEffect::Update() {
+    if (!effectsDrawn && OnlyShows()) {
+        // A ball's trail with no window to show it in.
+        particles.clear();
+        return;
+    }
     // Most effects of a level wait unplayed on their characters and balls:
     // with nothing emitting, nothing alive and no finish to report, a step
     // would change nothing.

@@ -75,6 +75,15 @@ public:
     // the frame time; tests may call it directly).
     void Simulate(float deltaTime);
 
+    // Whether anything draws the effects (on by default; a program that
+    // plays without a window turns it off). Undrawn, a looping effect whose
+    // particles nothing else takes (no ParticlePainter beside it) and that
+    // never removes its object shows nobody anything: its frames are
+    // skipped and it holds no particles. Effects that end, or that paint,
+    // run as ever.
+    static void SetDrawn(bool drawn);
+    static bool Drawn();
+
     void VisitFields(FieldVisitor& v) override;
     void OnEnable() override;
     // A splash the pool builds ahead of play has its room before its first
@@ -94,6 +103,11 @@ private:
     void ReserveParticles();
     void Emit(int count);
     float Random01();
+    // Whether only pictures read this effect's particles (see SetDrawn),
+    // checked again when its object's component list changes.
+    bool OnlyShows();
+    std::size_t checkedComponents = 0;
+    bool onlyShows = false;
 
     Color startColor{1.0f};
     std::vector<Particle> particles;
@@ -102,6 +116,19 @@ private:
     float elapsed = 0.0f;
     float emitDebt = 0.0f;
     std::uint64_t rngState = 1;
+};
+
+// Effects undrawn (ParticleEffect::SetDrawn) while it lives, as they were
+// afterwards: a run without a window holds one.
+class EffectsUndrawn {
+public:
+    EffectsUndrawn() : was(ParticleEffect::Drawn()) { ParticleEffect::SetDrawn(false); }
+    ~EffectsUndrawn() { ParticleEffect::SetDrawn(was); }
+    EffectsUndrawn(const EffectsUndrawn&) = delete;
+    EffectsUndrawn& operator=(const EffectsUndrawn&) = delete;
+
+private:
+    bool was;
 };
 
 }  // namespace Platform

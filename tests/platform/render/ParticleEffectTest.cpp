@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "platform/render/PaintSurface.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/scene/Scene.h"
 
@@ -153,4 +156,47 @@ TEST(ParticleEffectTest, AWaitingEffectStaysUntilPlayedAndAnEmptiedOneStillFinis
             EXPECT_FALSE(e.IsPlaying()) << c.name;
         }
     }
+}
+
+// Without a window (EffectsUndrawn) a looping effect that only shows is not
+// simulated; one beside a painter (its particles become paint), one that
+// removes its object when done, and every effect with a window, run as
+// ever.
+TEST(ParticleEffectTest, UndrawnOnlyTheLoopingEffectsThatOnlyShowAreSkipped) {
+    struct Case {
+        const char* name;
+        bool looping;
+        bool destroyOnFinish;
+        bool painter;
+        bool drawn;
+        bool simulated;  // it holds particles after a while
+    };
+    const Case cases[] = {
+        {"a trail, drawn", true, false, false, true, true},
+        {"a trail, undrawn", true, false, false, false, false},
+        {"a looping effect beside a painter, undrawn", true, false, true, false, true},
+        {"a looping effect that ends its object, undrawn", true, true, false, false, true},
+        {"a burst, undrawn", false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        std::optional<EffectsUndrawn> undrawn;
+        if (!c.drawn) undrawn.emplace();
+        Scene scene;
+        SceneObject& o = scene.CreateObject("Trail");
+        o.GetTransform().SetPosition({0, 5, 0});  // far above any surface
+        o.SetActive(false);
+        auto& e = o.AddComponent<ParticleEffect>();
+        e.looping = c.looping;
+        e.destroyOnFinish = c.destroyOnFinish;
+        e.burstCount = 4;
+        e.rateOverTime = 30.0f;
+        e.duration = 0.5f;
+        e.startLifetime = 2.0f;
+        e.gravity = 0.0f;
+        if (c.painter) o.AddComponent<ParticlePainter>();
+        o.SetActive(true);
+        for (int i = 0; i < 20; ++i) scene.Frame(1.0f / 60.0f);
+        EXPECT_EQ(!e.Particles().empty(), c.simulated) << c.name;
+    }
+    EXPECT_TRUE(ParticleEffect::Drawn()) << "drawn again once the run without a window ends";
 }
