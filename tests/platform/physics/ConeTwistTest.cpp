@@ -134,7 +134,9 @@ TEST_P(ConeTwistRows, WritesBulletsRowsForEveryPose) {
     // inside them at times).
     EXPECT_GT(pastSwing, 0);
     EXPECT_GT(pastTwist, 0);
-    if (GetParam().swing1 > 0.1f) EXPECT_LT(pastSwing, 400);
+    if (GetParam().swing1 > 0.1f) {
+        EXPECT_LT(pastSwing, 400);
+    }
 }
 
 TEST_P(ConeTwistRows, MeasuresAgainWhenABodyMovedBetweenTheQuestions) {

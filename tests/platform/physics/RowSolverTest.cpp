@@ -100,7 +100,9 @@ protected:
                        row1.m_appliedImpulse == row1.m_upperLimit;
         }
         // The limits of the case were really reached (or never can be).
-        if (GetParam().lower > -1e9f || GetParam().upper < 1e9f) EXPECT_GT(clamped, 0);
+        if (GetParam().lower > -1e9f || GetParam().upper < 1e9f) {
+            EXPECT_GT(clamped, 0);
+        }
     }
 };
 

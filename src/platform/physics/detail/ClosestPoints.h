@@ -84,12 +84,22 @@ inline bool ClosestSegmentTriangle(const btVector3& p, const btVector3& q, const
     const btScalar size2 = (b - a).length2() + (c - a).length2() + (c - b).length2();
     if (!(area2 > SIMD_EPSILON * size2 * size2)) return false;
     const btScalar dp = normal.dot(p - a), dq = normal.dot(q - a);
+    auto over = [&](const btVector3& x) {
+        return normal.dot((b - a).cross(x - a)) >= 0 && normal.dot((c - b).cross(x - b)) >= 0 &&
+               normal.dot((a - c).cross(x - c)) >= 0;
+    };
     if ((dp <= 0 && dq >= 0) || (dp >= 0 && dq <= 0)) {
         // The segment reaches the triangle's plane: through the triangle?
-        const btVector3 x = dp == dq ? p : p + (q - p) * (dp / (dp - dq));
-        if (normal.dot((b - a).cross(x - a)) >= 0 && normal.dot((c - b).cross(x - b)) >= 0 &&
-            normal.dot((a - c).cross(x - c)) >= 0)
-            return false;
+        if (over(dp == dq ? p : p + (q - p) * (dp / (dp - dq)))) return false;
+    } else {
+        // All on one side: an end nearest the plane that lies over the
+        // triangle is nearest of all (a bone lying on the floor).
+        const btVector3& nearer = btFabs(dp) <= btFabs(dq) ? p : q;
+        if (over(nearer)) {
+            onSegment = nearer;
+            onTriangle = ClosestOnTriangle(nearer, a, b, c);
+            return true;
+        }
     }
     // Otherwise the closest points lie at an end of the segment or on an
     // edge of the triangle.
