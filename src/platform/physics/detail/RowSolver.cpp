@@ -1,10 +1,14 @@
 #include "platform/physics/detail/RowSolver.h"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 namespace Platform::detail {
 
 namespace {
+
+#if defined(__SSE2__)
 
 inline __m128 Load(const btVector3& v) {
     return _mm_loadu_ps(static_cast<const btScalar*>(v));
@@ -45,6 +49,22 @@ inline void ApplyImpulse(btSolverBody& body, const btVector3& normal,
     _mm_storeu_ps(linear, _mm_add_ps(_mm_loadu_ps(linear), _mm_and_ps(dv, xyz)));
     _mm_storeu_ps(angular, _mm_add_ps(_mm_loadu_ps(angular), _mm_and_ps(dw, xyz)));
 }
+
+#else
+
+// Without SSE2 (an ARM phone, say) the same arithmetic one float at a time,
+// through Bullet's own scalar helpers.
+inline float RowVelocity(const btSolverBody& body, const btVector3& normal,
+                         const btVector3& crossNormal) {
+    return normal.dot(body.m_deltaLinearVelocity) + crossNormal.dot(body.m_deltaAngularVelocity);
+}
+
+inline void ApplyImpulse(btSolverBody& body, const btVector3& normal,
+                         const btVector3& angularComponent, float impulse) {
+    body.internalApplyImpulse(normal * body.internalGetInvMass(), angularComponent, impulse);
+}
+
+#endif
 
 // The unclamped impulse change the row asks for.
 inline float WantedImpulse(const btSolverBody& bodyA, const btSolverBody& bodyB,

@@ -4,7 +4,8 @@
 // passes over a ragdoll's joint rows, contacts and friction went through
 // scalar row functions; these do the same arithmetic in the same order
 // (each product and sum rounded as the scalar code rounds it), so a step
-// gives the same bits as Bullet's own solver, only sooner.
+// gives the same bits as Bullet's own solver, only sooner. A processor
+// without SSE2 gets the same functions one float at a time.
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 
 namespace Platform::detail {
