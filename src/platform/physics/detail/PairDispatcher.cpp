@@ -433,34 +433,46 @@ private:
         // list to replay.
         bool Replay(const btConcaveShape& shape, btTriangleCallback& triangles) const {
             if (!fits) return false;
-            const btStridingMeshInterface& mesh =
-                *static_cast<const btBvhTriangleMeshShape&>(shape).getMeshInterface();
-            const unsigned char* vertices = nullptr;
-            const unsigned char* indices = nullptr;
-            int vertexCount = 0, vertexStride = 0, indexStride = 0, faceCount = 0;
-            PHY_ScalarType vertexType, indexType;
-            mesh.getLockedReadOnlyVertexIndexBase(&vertices, vertexCount, vertexType, vertexStride,
-                                                  &indices, indexStride, faceCount, indexType, 0);
-            const btVector3& scaling = mesh.getScaling();
+            const MeshArrays arrays(shape);
+            const btVector3& scaling = arrays.mesh.getScaling();
             for (int i = 0; i < count; ++i) {
                 btVector3 triangle[3];
                 for (int j = 2; j >= 0; --j) {
-                    const unsigned char* face = indices + index[i] * indexStride;
-                    unsigned int vertex = indexType == PHY_INTEGER
+                    const unsigned char* face = arrays.indices + index[i] * arrays.indexStride;
+                    unsigned int vertex = arrays.indexType == PHY_INTEGER
                                               ? reinterpret_cast<const unsigned int*>(face)[j]
                                               : reinterpret_cast<const unsigned short*>(face)[j];
-                    const auto* point =
-                        reinterpret_cast<const float*>(vertices + vertex * vertexStride);
+                    const auto* point = reinterpret_cast<const float*>(
+                        arrays.vertices + vertex * arrays.vertexStride);
                     triangle[j].setValue(point[0] * scaling.getX(), point[1] * scaling.getY(),
                                          point[2] * scaling.getZ());
                 }
                 triangles.processTriangle(triangle, 0, index[i]);
             }
-            mesh.unLockReadOnlyVertexBase(0);
             return true;
         }
 
     private:
+        // The first part's corner and index arrays of a triangle mesh shape,
+        // held locked for reading while the object lives.
+        struct MeshArrays {
+            const btStridingMeshInterface& mesh;
+            const unsigned char* vertices = nullptr;
+            const unsigned char* indices = nullptr;
+            int vertexCount = 0, vertexStride = 0, indexStride = 0, faceCount = 0;
+            PHY_ScalarType vertexType = PHY_FLOAT, indexType = PHY_INTEGER;
+
+            explicit MeshArrays(const btConcaveShape& shape)
+                : mesh(*static_cast<const btBvhTriangleMeshShape&>(shape).getMeshInterface()) {
+                mesh.getLockedReadOnlyVertexIndexBase(&vertices, vertexCount, vertexType,
+                                                      vertexStride, &indices, indexStride,
+                                                      faceCount, indexType, 0);
+            }
+            ~MeshArrays() { mesh.unLockReadOnlyVertexBase(0); }
+            MeshArrays(const MeshArrays&) = delete;
+            MeshArrays& operator=(const MeshArrays&) = delete;
+        };
+
         // How far around the capsule's bounds triangles are gathered, world
         // units: a bone moving at 5 m/s gathers again every step or so, one
         // lying still never.
@@ -487,14 +499,9 @@ private:
             const btStridingMeshInterface& mesh =
                 *static_cast<const btBvhTriangleMeshShape&>(shape).getMeshInterface();
             if (mesh.getNumSubParts() != 1) return false;
-            const unsigned char* vertices = nullptr;
-            const unsigned char* indices = nullptr;
-            int vertexCount = 0, vertexStride = 0, indexStride = 0, faceCount = 0;
-            PHY_ScalarType vertexType, indexType;
-            mesh.getLockedReadOnlyVertexIndexBase(&vertices, vertexCount, vertexType, vertexStride,
-                                                  &indices, indexStride, faceCount, indexType, 0);
-            mesh.unLockReadOnlyVertexBase(0);
-            return vertexType == PHY_FLOAT && (indexType == PHY_INTEGER || indexType == PHY_SHORT);
+            const MeshArrays arrays(shape);
+            return arrays.vertexType == PHY_FLOAT &&
+                   (arrays.indexType == PHY_INTEGER || arrays.indexType == PHY_SHORT);
         }
 
         btVector3 low{0, 0, 0}, high{0, 0, 0};

@@ -81,16 +81,17 @@ inline btScalar Residual(float delta, const btSolverConstraint& row) {
     return static_cast<btScalar>(delta * (1. / row.m_jacDiagABInv));
 }
 
-}  // namespace
-
-btScalar SolveRow(btSolverBody& bodyA, btSolverBody& bodyB, const btSolverConstraint& row) {
+// A row's impulse kept within its limits: a joint or friction row has both,
+// a contact row only the lower one.
+template <bool UpperLimit>
+btScalar SolveClampedRow(btSolverBody& bodyA, btSolverBody& bodyB, const btSolverConstraint& row) {
     float delta = WantedImpulse(bodyA, bodyB, row);
     const float applied = row.m_appliedImpulse;
     const float sum = applied + delta;
     if (sum < row.m_lowerLimit) {
         delta = row.m_lowerLimit - applied;
         row.m_appliedImpulse = row.m_lowerLimit;
-    } else if (sum > row.m_upperLimit) {
+    } else if (UpperLimit && sum > row.m_upperLimit) {
         delta = row.m_upperLimit - applied;
         row.m_appliedImpulse = row.m_upperLimit;
     } else {
@@ -101,20 +102,15 @@ btScalar SolveRow(btSolverBody& bodyA, btSolverBody& bodyB, const btSolverConstr
     return Residual(delta, row);
 }
 
+}  // namespace
+
+btScalar SolveRow(btSolverBody& bodyA, btSolverBody& bodyB, const btSolverConstraint& row) {
+    return SolveClampedRow<true>(bodyA, bodyB, row);
+}
+
 btScalar SolveRowLowerLimit(btSolverBody& bodyA, btSolverBody& bodyB,
                             const btSolverConstraint& row) {
-    float delta = WantedImpulse(bodyA, bodyB, row);
-    const float applied = row.m_appliedImpulse;
-    const float sum = applied + delta;
-    if (sum < row.m_lowerLimit) {
-        delta = row.m_lowerLimit - applied;
-        row.m_appliedImpulse = row.m_lowerLimit;
-    } else {
-        row.m_appliedImpulse = sum;
-    }
-    ApplyImpulse(bodyA, row.m_contactNormal1, row.m_angularComponentA, delta);
-    ApplyImpulse(bodyB, row.m_contactNormal2, row.m_angularComponentB, delta);
-    return Residual(delta, row);
+    return SolveClampedRow<false>(bodyA, bodyB, row);
 }
 
 RowSolver::RowSolver() {
