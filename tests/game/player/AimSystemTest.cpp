@@ -61,7 +61,35 @@ protected:
     }
 
     Platform::Transform& Anchor() { return *player->BallPositionInHeand; }
+
+    // The enemies the whole fan's rays meet now, each once, in the order
+    // met, up to `reach`; `grazed` tells whether a hit lay outside its
+    // collider's bounds (a ray just touching an edge, which the aim and
+    // this cast may see differently).
+    std::vector<UnitBase*> EnemiesTheWholeFanMeets(float reach, bool& grazed) {
+        std::vector<UnitBase*> met;
+        grazed = false;
+        scene.GetService<Platform::PhysicsWorld>().RaycastEach(
+            player->GetTransform().Position() + aim->rayGroundOffset,
+            aim->RayDirections(player->GetTransform().Forward()), reach,
+            Platform::PhysicsWorld::DefaultRaycastLayers, fanHits);
+        for (const Platform::RaycastHit& hit : fanHits) {
+            if (!hit.collider) continue;
+            glm::vec3 lower, upper;
+            EXPECT_TRUE(hit.collider->WorldBounds(lower, upper));
+            if (glm::any(glm::lessThan(hit.point, lower - 0.1f)) ||
+                glm::any(glm::greaterThan(hit.point, upper + 0.1f)))
+                grazed = true;
+            auto* found = hit.collider->GetSceneObject().GetComponent<UnitBase>();
+            if (found && found->TeamID() != player->TeamID() &&
+                std::find(met.begin(), met.end(), found) == met.end())
+                met.push_back(found);
+        }
+        return met;
+    }
+
     AimSystem* aim = nullptr;
+    std::vector<Platform::RaycastHit> fanHits;
 };
 
 TEST_F(AimSystemTest, AnEnemyInFrontBecomesTheTargetAndTheHandAimsAboveIt) {
@@ -207,30 +235,11 @@ TEST_F(AimSystemTest, FindsWhatTheWholeFanFinds) {
     }
     // The whole fan, cast right after the aim in the same frame (the
     // navigation moves characters later in the frame).
-    auto& physics = scene.GetService<Platform::PhysicsWorld>();
-    std::vector<Platform::RaycastHit> hits;
     std::vector<UnitBase*> expected;
     bool grazed = false;
     auto& afterAim = AddSystem<VantorTest::Recorder<1>>(*game, "AfterAim");
     afterAim.onHook = [&](const std::string& hook) {
-        if (hook != "OnUpdate") return;
-        expected.clear();
-        grazed = false;
-        physics.RaycastEach(player->GetTransform().Position() + aim->rayGroundOffset,
-                            aim->RayDirections(player->GetTransform().Forward()), BeyondTheLayout,
-                            Platform::PhysicsWorld::DefaultRaycastLayers, hits);
-        for (const Platform::RaycastHit& hit : hits) {
-            if (!hit.collider) continue;
-            glm::vec3 lower, upper;
-            ASSERT_TRUE(hit.collider->WorldBounds(lower, upper));
-            if (glm::any(glm::lessThan(hit.point, lower - 0.1f)) ||
-                glm::any(glm::greaterThan(hit.point, upper + 0.1f)))
-                grazed = true;
-            auto* found = hit.collider->GetSceneObject().GetComponent<UnitBase>();
-            if (found && found->TeamID() != player->TeamID() &&
-                std::find(expected.begin(), expected.end(), found) == expected.end())
-                expected.push_back(found);
-        }
+        if (hook == "OnUpdate") expected = EnemiesTheWholeFanMeets(BeyondTheLayout, grazed);
     };
     EnterGame();
     const glm::vec3 up(0, 1, 0);
@@ -326,31 +335,15 @@ TEST_F(AimSystemTest, HoldsWhatTheWholeFanWouldHoldFrameAfterFrame) {
     wall.GetTransform().SetLocalScale({1.5f, 2, 0.3f});
     wall.AddComponent<Platform::BoxCollider>();
 
-    auto& physics = scene.GetService<Platform::PhysicsWorld>();
-    std::vector<Platform::RaycastHit> hits;
     std::vector<UnitBase*> held;  // what the whole fan's rule holds
     bool grazed = false;
     auto& afterAim = AddSystem<VantorTest::Recorder<1>>(*game, "AfterAim");
     afterAim.onHook = [&](const std::string& hook) {
         if (hook != "OnUpdate") return;
-        grazed = false;
-        bool any = false;
-        physics.RaycastEach(player->GetTransform().Position() + aim->rayGroundOffset,
-                            aim->RayDirections(player->GetTransform().Forward()), BeyondTheLayout,
-                            Platform::PhysicsWorld::DefaultRaycastLayers, hits);
-        for (const Platform::RaycastHit& hit : hits) {
-            if (!hit.collider) continue;
-            glm::vec3 lower, upper;
-            ASSERT_TRUE(hit.collider->WorldBounds(lower, upper));
-            if (glm::any(glm::lessThan(hit.point, lower - 0.1f)) ||
-                glm::any(glm::greaterThan(hit.point, upper + 0.1f)))
-                grazed = true;
-            auto* found = hit.collider->GetSceneObject().GetComponent<UnitBase>();
-            if (!found || found->TeamID() == player->TeamID()) continue;
-            any = true;
+        std::vector<UnitBase*> met = EnemiesTheWholeFanMeets(BeyondTheLayout, grazed);
+        if (met.empty()) held.clear();
+        for (UnitBase* found : met)
             if (std::find(held.begin(), held.end(), found) == held.end()) held.push_back(found);
-        }
-        if (!any) held.clear();
     };
     EnterGame();
     const glm::vec3 up(0, 1, 0);
