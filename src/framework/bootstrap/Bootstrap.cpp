@@ -1,10 +1,6 @@
 #include "framework/bootstrap/Bootstrap.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
-#include <iterator>
-#include <string_view>
 
 #include "framework/bootstrap/IInstaller.h"
 #include "platform/assets/TypeRegistry.h"
@@ -13,20 +9,6 @@
 #include "platform/scene/SceneObject.h"
 
 namespace Vantor {
-
-namespace {
-
-// A state's name for a log line, without a copy; a value without a name
-// shows its number, written into `spare`. A state change in the middle of a
-// battle (the player's character passing to a team mate) so allocates
-// nothing.
-std::string_view StateName(GameStateID id, fmt::memory_buffer& spare) {
-    if (auto name = Platform::FindName(id)) return *name;
-    fmt::format_to(std::back_inserter(spare), "{}", static_cast<int>(id));
-    return {spare.data(), spare.size()};
-}
-
-}  // namespace
 
 void Bootstrap::VisitFields(Platform::FieldVisitor& v) {
     v.Field("config", configAsset);
@@ -133,11 +115,14 @@ void Bootstrap::ChangeGameState(GameStateID id) {
     // hooks run so a nested change from inside an entry follows its cause.
     if (fsm->TryGetState(id)) {
         const Platform::Time& time = GetScene().GetTime();
-        fmt::memory_buffer fromSpare, toSpare;
-        Platform::Log::Info(
-            "framework", "state: {} -> {} (frame {}, time {:.3f} s)",
-            fsm->CurrentState() ? StateName(fsm->CurrentStateKey(), fromSpare) : "none",
-            StateName(id, toSpare), time.frameCount, time.time);
+        // The names are not copied: a change in the middle of a battle (the
+        // player's character passing to a team mate) allocates nothing.
+        Platform::NumberText fromSpare, toSpare;
+        Platform::Log::Info("framework", "state: {} -> {} (frame {}, time {:.3f} s)",
+                            fsm->CurrentState()
+                                ? Platform::NameOrNumber(fsm->CurrentStateKey(), fromSpare)
+                                : "none",
+                            Platform::NameOrNumber(id, toSpare), time.frameCount, time.time);
     }
     // 1. Screens close; the state being left is remembered.
     if (currentState) {

@@ -84,10 +84,9 @@ private:
     // What NameOf gives, written into `out`.
     static void AppendName(fmt::memory_buffer& out, const TKey& key) {
         if constexpr (std::is_enum_v<TKey>) {
-            if (auto name = Platform::FindName(key))
-                out.append(name->data(), name->data() + name->size());
-            else
-                fmt::format_to(std::back_inserter(out), "{}", static_cast<long long>(key));
+            Platform::NumberText spare;
+            const std::string_view name = Platform::NameOrNumber(key, spare);
+            out.append(name.data(), name.data() + name.size());
         } else {
             fmt::format_to(std::back_inserter(out), "{}", key);
         }

@@ -10,7 +10,10 @@
 // messages and the inspector show the name: NameOf(GameStateID::Menu) is
 // "Menu". A value without a name (or an enumeration without names) shows its
 // number.
+#include <array>
+#include <charconv>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -42,11 +45,24 @@ requires std::is_enum_v<E> std::optional<std::string_view> FindName(E value) {
     return std::nullopt;
 }
 
+// Room for any enumeration value's number as text.
+using NumberText = std::array<char, 24>;
+
+// The name of `value`, or its number written into `spare` when it has none:
+// what NameOf gives, for a log line that must not allocate.
+template <class E>
+requires std::is_enum_v<E> std::string_view NameOrNumber(E value, NumberText& spare) {
+    if (auto name = FindName(value)) return *name;
+    auto written =
+        std::to_chars(spare.data(), spare.data() + spare.size(), static_cast<long long>(value));
+    return {spare.data(), static_cast<std::size_t>(written.ptr - spare.data())};
+}
+
 // The name of `value`, or its number when it has none.
 template <class E>
 requires std::is_enum_v<E> std::string NameOf(E value) {
-    if (auto name = FindName(value)) return std::string(*name);
-    return std::to_string(static_cast<long long>(value));
+    NumberText spare;
+    return std::string(NameOrNumber(value, spare));
 }
 
 // The value named `name` (letter for letter); none when there is no such

@@ -88,6 +88,10 @@ TEST(FramerokExtensions, NamesEnumerationValues) {
     // The name without a copy, and none for a value without one.
     EXPECT_EQ(Platform::FindName(GameStateID::MainCharacterChange), "MainCharacterChange");
     EXPECT_EQ(Platform::FindName(static_cast<GameStateID>(77)), std::nullopt);
+    Platform::NumberText spare;
+    EXPECT_EQ(Platform::NameOrNumber(GameStateID::MainCharacterChange, spare),
+              "MainCharacterChange");
+    EXPECT_EQ(Platform::NameOrNumber(static_cast<GameStateID>(-77), spare), "-77");
 }
 
 TEST(FramerokExtensions, FindOrUsePrefersTheField) {
